@@ -1,0 +1,41 @@
+# Front door of the project: every target configures what it needs itself,
+# so each works from a fresh clone.
+BUILD    ?= build
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in CI (CI=true in the environment) or on request.
+WERROR   ?= $(if $(CI),ON,OFF)
+PREFIX   ?= /usr/local
+CMAKE_ARGS ?=
+
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_M11_WERROR=$(WERROR) $(CMAKE_ARGS)
+
+.PHONY: all build test test-sanitize demo bench fuzz install clean help
+
+all: build
+
+build:
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVS_M11_SANITIZE=ON -DVS_M11_WERROR=$(WERROR) $(CMAKE_ARGS)
+	cmake --build build-sanitize -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+-include mk/*.mk
+
+clean:
+	rm -rf $(BUILD) build-sanitize
+
+help:
+	@echo "make test           build and run every test (build/)"
+	@echo "make test-sanitize  the same under ASan and UBSan (build-sanitize/)"
+	@echo "make demo           convert the samples into build/demo/"
+	@echo "make bench          run the benchmarks and print one table"
+	@echo "make fuzz           run every fuzz target (FUZZ_SECONDS=60)"
+	@echo "make install        install into PREFIX (default /usr/local)"

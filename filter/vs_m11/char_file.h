@@ -1,0 +1,34 @@
+// The buffered byte reader over the host's BlockFile.
+#pragma once
+
+#include <cstdint>
+
+#include "vs_m11.h"
+
+inline constexpr uint32_t kCharFileBufferSize = 2048;
+
+struct CharFile {
+  // Unread bytes left in buffer from `next` on. getByte lowers it before it
+  // looks, so it is negative once the buffer is exhausted.
+  int16_t count;
+  uint32_t bufferLength;  // valid bytes in buffer, 0 to 2048
+  uint32_t bufferOffset;  // file offset of buffer[0]
+  uint8_t buffer[kCharFileBufferSize];
+  const uint8_t *next;  // next unread byte
+  BlockFile *blockFile;  // the host's; never closed or freed here
+};
+
+namespace vs_m11 {
+
+// The get-byte step: the next byte of the file, 0 to 255, or -1 when none
+// can be had. The common case is a decrement, a test and a load; refilling
+// (and everything about the end of the data) is vxfilbuf's business.
+inline int32_t getByte(CharFile *f) {
+  if (--f->count >= 0) return *f->next++;
+  return vxfilbuf(f);
+}
+
+// Empties the routine table of p: every slot back to SODummy.
+void resetRoutineTable(FilterProc *p);
+
+}  // namespace vs_m11

@@ -1,0 +1,41 @@
+// FilterProc lifetime, output routine registration, user words and the
+// save area.
+#include <cstdlib>
+#include <cstring>
+
+#include "char_file.h"
+#include "filter_proc.h"
+#include "output_routines.h"
+
+namespace vs_m11 {
+
+void resetRoutineTable(FilterProc *p) {
+  for (SoRtn &slot : p->routines) slot = dummyRoutine();
+}
+
+}  // namespace vs_m11
+
+extern "C" {
+
+int32_t SODummy(void) { return 0; }
+
+FilterProc *VwAllocProc(void) { return static_cast<FilterProc *>(std::malloc(sizeof(FilterProc))); }
+
+void VwFreeProc(FilterProc *p) { std::free(p); }
+
+void VwSetUser(SoUser user1, SoUser user2, FilterProc *p) {
+  p->user1 = user1;
+  p->user2 = user2;
+}
+
+void VwSetSoRtn(int32_t id, SoRtn rtn, FilterProc *p) {
+  const int16_t routineId = static_cast<int16_t>(id);
+  if (routineId < 1 || routineId > VW_ROUTINE_COUNT) return;
+  p->routines[vs_m11::slotOf(routineId)] = rtn != nullptr ? rtn : vs_m11::dummyRoutine();
+}
+
+void VwGetData(void *block, FilterProc *p) { std::memcpy(block, p, kSaveAreaSize); }
+
+void VwSetData(const void *block, FilterProc *p) { std::memcpy(p, block, kSaveAreaSize); }
+
+}  // extern "C"

@@ -1,0 +1,78 @@
+// Typed calls of the host's output routines. Each slot is cast back to the
+// exact type of its routine ID; a slot still holding SODummy is never called
+// (its type differs from every routine's), and a SignalBreak there counts as
+// the answer 0.
+#pragma once
+
+#include <cstdint>
+
+#include "filter_proc.h"
+
+namespace vs_m11 {
+
+constexpr unsigned slotOf(int id) { return static_cast<unsigned>(VW_ROUTINE_SLOT(id)); }
+static_assert(slotOf(1) == 0 && slotOf(13) == 12 && slotOf(15) == 13 && slotOf(16) == 14 &&
+              slotOf(14) == 15 && slotOf(17) == 16 && slotOf(65) == 64);
+
+inline SoRtn dummyRoutine() { return reinterpret_cast<SoRtn>(&SODummy); }
+
+// Calls routine `id` of type Fn with args, then user1 and user2. Returns
+// false (and calls nothing) when the slot holds SODummy.
+template <typename Fn, int Id, typename... Args>
+inline bool callRoutine(const FilterProc &p, Args... args) {
+  const SoRtn rtn = p.routines[slotOf(Id)];
+  if (rtn == dummyRoutine()) return false;
+  reinterpret_cast<Fn>(rtn)(args..., p.user1, p.user2);
+  return true;
+}
+
+inline void emitChar(const FilterProc &p, int32_t ch) {
+  callRoutine<SoEmitChar, VW_RTN_EMIT_CHAR>(p, ch);
+}
+inline void emitCharClass(const FilterProc &p, int32_t ch, int32_t cls) {
+  callRoutine<SoEmitCharClass, VW_RTN_EMIT_CHAR_CLASS>(p, ch, cls);
+}
+inline void emitSpecial(const FilterProc &p, int32_t code) {
+  callRoutine<SoEmitSpecial, VW_RTN_EMIT_SPECIAL>(p, code, int32_t{1});
+}
+inline void setAttribute(const FilterProc &p, int32_t code, int32_t on) {
+  callRoutine<SoSetAttribute, VW_RTN_SET_ATTRIBUTE>(p, code, on);
+}
+inline void setAlignment(const FilterProc &p, int32_t code) {
+  callRoutine<SoSetAlignment, VW_RTN_SET_ALIGNMENT>(p, code);
+}
+inline void setIndents(const FilterProc &p, uint32_t first, uint32_t right, uint32_t left) {
+  callRoutine<SoSetIndents, VW_RTN_SET_INDENTS>(p, static_cast<int32_t>(first),
+                                                static_cast<int32_t>(right),
+                                                static_cast<int32_t>(left));
+}
+inline void beginTabList(const FilterProc &p) {
+  callRoutine<SoBeginTabList, VW_RTN_BEGIN_TAB_LIST>(p);
+}
+inline void endTabList(const FilterProc &p) { callRoutine<SoEndTabList, VW_RTN_END_TAB_LIST>(p); }
+inline void addTabStop(const FilterProc &p, const TabStop *stop) {
+  callRoutine<SoAddTabStop, VW_RTN_ADD_TAB_STOP>(p, stop);
+}
+inline void setMargins(const FilterProc &p, uint32_t left, uint32_t right) {
+  callRoutine<SoSetMargins, VW_RTN_SET_MARGINS>(p, static_cast<int32_t>(left),
+                                                static_cast<int32_t>(right));
+}
+inline void beginSubdocument(const FilterProc &p, int32_t kind, int32_t variant) {
+  callRoutine<SoBeginSubdocument, VW_RTN_BEGIN_SUBDOCUMENT>(p, kind, variant);
+}
+inline void setSectionKind(const FilterProc &p) {
+  callRoutine<SoSetSectionKind, VW_RTN_SET_SECTION_KIND>(p, int32_t{0});
+}
+inline void setLineSpacing(const FilterProc &p, uint32_t value) {
+  callRoutine<SoSetLineSpacing, VW_RTN_SET_LINE_SPACING>(p, int32_t{2}, static_cast<int32_t>(value),
+                                                         int32_t{0}, int32_t{0});
+}
+
+// SignalBreak(code, 0): the host's answer, or 0 when no routine is registered.
+inline int32_t signalBreak(const FilterProc &p, int32_t code) {
+  const SoRtn rtn = p.routines[slotOf(VW_RTN_SIGNAL_BREAK)];
+  if (rtn == dummyRoutine()) return 0;
+  return reinterpret_cast<SoSignalBreak>(rtn)(code, int32_t{0}, p.user1, p.user2);
+}
+
+}  // namespace vs_m11

@@ -1,0 +1,108 @@
+// VwStreamRead: the call-start reset and the record loop.
+#include "decoder.h"
+#include "vs_m11/char_file.h"
+#include "vs_m11/output_routines.h"
+
+namespace vsd_m11 {
+namespace {
+
+using vs_m11::getByte;
+
+constexpr int kRulerRecordType = 5;
+constexpr uint16_t kMaxKeptBody = kRecordBufSize - 1;  // room for the NUL
+constexpr uint32_t kDefaultRightMargin = 10800;        // 7.5 inches
+
+// Every call starts from the same paragraph state, announced to the host,
+// plus what the save area carries: the open subdocument and the last ruler.
+// So a call's output depends only on the position and the save area.
+void callStart(FilterProc &p) {
+  for (uint16_t &flag : p.attrOn) flag = 0;
+  p.charSet = 0;
+  p.leftMargin = 0;
+  p.posL = 0;
+  p.posB = 0;
+  p.rightMargin = kDefaultRightMargin;
+  p.posRightIndent = kDefaultRightMargin;
+  p.savedAlignment = 1;
+  p.alignment = 1;
+
+  if (p.subdocKind != 0) vs_m11::beginSubdocument(p, p.subdocKind, p.subdocVariant);
+  vs_m11::setAlignment(p, 1);
+  vs_m11::setMargins(p, static_cast<uint32_t>(p.marginBase) + p.leftMargin,
+                     static_cast<uint32_t>(p.marginBase) + p.rightMargin);
+  vs_m11::setIndents(p, 0, 0, 0);
+  if (p.rulerText[0] != 0) ProcessRuler(p);
+}
+
+// Reads a body of `declared` bytes into recordBuf. Bytes the file does not
+// have are stored as 255 (the low 8 bits of -1). A body longer than the
+// buffer is read to its end, so that the next record is framed right, but
+// only its first 1023 bytes are kept. Returns the number kept.
+uint16_t readBody(CharFile *f, FilterProc &p, uint16_t declared) {
+  const uint16_t kept = declared < kMaxKeptBody ? declared : kMaxKeptBody;
+  for (uint16_t i = 0; i < kept; ++i) p.recordBuf[i] = static_cast<uint8_t>(getByte(f));
+  for (uint32_t i = kept; i < declared; ++i) getByte(f);
+  p.recordBuf[kept] = 0;
+  return kept;
+}
+
+int32_t endOfDocument(FilterProc &p) {
+  if (p.subdocKind != 0) {
+    p.subdocVariant = 0;
+    p.subdocKind = 0;
+    if (vs_m11::signalBreak(p, VW_BREAK_SUBDOC_CLOSE) == 1) return 0;
+  }
+  vs_m11::signalBreak(p, VW_BREAK_END);
+  return -1;
+}
+
+}  // namespace
+}  // namespace vsd_m11
+
+// The record loop.
+//
+// From wherever the CharFile stands, records follow one another: an
+// optional pad byte (only where the record would begin at an odd offset),
+// the record length (16 bits, low byte first; it counts the type byte and
+// the body), the type byte and the body. The end of the data is recognised
+// only where a pad byte or the low length byte would be; inside a record
+// every byte is taken as it comes (-1 included), so a truncated record is
+// still decoded, and the next pass meets the end. A record length of 0 has
+// no type byte and no body: the loop just goes on. Each pass consumes at
+// least two bytes, so the loop ends with the data or at a stop the host
+// accepts: after a text record whose escape sequences asked to stop, or at
+// the end of the document with a subdocument open.
+extern "C" int32_t VwStreamRead(CharFile *f, FilterProc *proc) {
+  using namespace vsd_m11;
+  FilterProc &p = *proc;
+  bool stopPending = false;
+  callStart(p);
+
+  for (;;) {
+    if ((VwCharTell(f) & 1u) != 0 && getByte(f) == -1) return endOfDocument(p);
+    const int32_t low = getByte(f);
+    if (low == -1) return endOfDocument(p);
+    const int32_t high = getByte(f);
+    const auto recordLength = static_cast<uint16_t>(low + 256 * high);
+    if (recordLength == 0) continue;
+
+    const int32_t type = getByte(f);
+    const uint16_t bodyLength = readBody(f, p, static_cast<uint16_t>(recordLength - 1));
+
+    if (type == kRulerRecordType) {
+      rulerRecord(p);
+      continue;
+    }
+
+    // A centred line lasts until the next text record.
+    if (p.alignment == 3) {
+      p.alignment = p.savedAlignment;
+      vs_m11::setAlignment(p, p.alignment);
+    }
+    decodeTextRecord(p, bodyLength, stopPending);
+    if (stopPending) {
+      if (vs_m11::signalBreak(p, VW_BREAK_STOP) == 1) return 0;
+      stopPending = false;
+    }
+  }
+}

@@ -1,0 +1,106 @@
+// A host for tests: registers every output routine the filter calls and
+// records each call as one line of the trace format ("EmitChar 72",
+// "SignalBreak 2 0 -> 0"), checking that user1 and user2 arrive intact.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "vs_m11.h"
+
+namespace m11test {
+
+class RecordingHost {
+ public:
+  static constexpr SoUser kUser2 = static_cast<SoUser>(0xC0FFEEu);
+
+  std::vector<std::string> calls;
+  std::deque<int32_t> answers;  // to successive SignalBreak calls; 0 after the last
+  int32_t defaultAnswer = 0;
+  int badUserWords = 0;         // calls whose user words were not ours
+  std::vector<TabStop> tabStops;  // copies of every AddTabStop record
+
+  // Registers every routine with p and points the user words at this host.
+  void attach(FilterProc *p) {
+    VwSetUser(reinterpret_cast<SoUser>(this), kUser2 ^ reinterpret_cast<SoUser>(this), p);
+    VwSetSoRtn(VW_RTN_EMIT_CHAR, reinterpret_cast<SoRtn>(&emitChar), p);
+    VwSetSoRtn(VW_RTN_EMIT_CHAR_CLASS, reinterpret_cast<SoRtn>(&emitCharClass), p);
+    VwSetSoRtn(VW_RTN_EMIT_SPECIAL, reinterpret_cast<SoRtn>(&emitSpecial), p);
+    VwSetSoRtn(VW_RTN_SET_ATTRIBUTE, reinterpret_cast<SoRtn>(&setAttribute), p);
+    VwSetSoRtn(VW_RTN_SET_ALIGNMENT, reinterpret_cast<SoRtn>(&setAlignment), p);
+    VwSetSoRtn(VW_RTN_SET_INDENTS, reinterpret_cast<SoRtn>(&setIndents), p);
+    VwSetSoRtn(VW_RTN_BEGIN_TAB_LIST, reinterpret_cast<SoRtn>(&beginTabList), p);
+    VwSetSoRtn(VW_RTN_END_TAB_LIST, reinterpret_cast<SoRtn>(&endTabList), p);
+    VwSetSoRtn(VW_RTN_ADD_TAB_STOP, reinterpret_cast<SoRtn>(&addTabStop), p);
+    VwSetSoRtn(VW_RTN_SET_MARGINS, reinterpret_cast<SoRtn>(&setMargins), p);
+    VwSetSoRtn(VW_RTN_BEGIN_SUBDOCUMENT, reinterpret_cast<SoRtn>(&beginSubdocument), p);
+    VwSetSoRtn(VW_RTN_SIGNAL_BREAK, reinterpret_cast<SoRtn>(&signalBreak), p);
+    VwSetSoRtn(VW_RTN_SET_SECTION_KIND, reinterpret_cast<SoRtn>(&setSectionKind), p);
+    VwSetSoRtn(VW_RTN_SET_LINE_SPACING, reinterpret_cast<SoRtn>(&setLineSpacing), p);
+  }
+
+  void clear() {
+    calls.clear();
+    tabStops.clear();
+  }
+
+ private:
+  static RecordingHost *self(SoUser u1, SoUser u2) {
+    auto *h = reinterpret_cast<RecordingHost *>(u1);
+    if ((u2 ^ u1) != kUser2) h->badUserWords++;
+    return h;
+  }
+  void add(std::string line) { calls.push_back(std::move(line)); }
+  static std::string n(int32_t v) { return std::to_string(v); }
+
+  static void emitChar(int32_t ch, SoUser a, SoUser b) { self(a, b)->add("EmitChar " + n(ch)); }
+  static void emitCharClass(int32_t ch, int32_t cls, SoUser a, SoUser b) {
+    self(a, b)->add("EmitCharClass " + n(ch) + " " + n(cls));
+  }
+  static void emitSpecial(int32_t code, int32_t one, SoUser a, SoUser b) {
+    self(a, b)->add("EmitSpecial " + n(code) + " " + n(one));
+  }
+  static void setAttribute(int32_t code, int32_t on, SoUser a, SoUser b) {
+    self(a, b)->add("SetAttribute " + n(code) + " " + n(on));
+  }
+  static void setAlignment(int32_t code, SoUser a, SoUser b) {
+    self(a, b)->add("SetAlignment " + n(code));
+  }
+  static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
+    self(a, b)->add("SetIndents " + n(f) + " " + n(r) + " " + n(l));
+  }
+  static void beginTabList(SoUser a, SoUser b) { self(a, b)->add("BeginTabList"); }
+  static void endTabList(SoUser a, SoUser b) { self(a, b)->add("EndTabList"); }
+  static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
+    RecordingHost *h = self(a, b);
+    h->tabStops.push_back(*t);
+    h->add("AddTabStop " + n(t->type) + " " + n(t->decimalChar) + " " + n(t->leader) + " " +
+           n(static_cast<int32_t>(t->position)));
+  }
+  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) {
+    self(a, b)->add("SetMargins " + n(l) + " " + n(r));
+  }
+  static void beginSubdocument(int32_t kind, int32_t variant, SoUser a, SoUser b) {
+    self(a, b)->add("BeginSubdocument " + n(kind) + " " + n(variant));
+  }
+  static int32_t signalBreak(int32_t code, int32_t zero, SoUser a, SoUser b) {
+    RecordingHost *h = self(a, b);
+    int32_t answer = h->defaultAnswer;
+    if (!h->answers.empty()) {
+      answer = h->answers.front();
+      h->answers.pop_front();
+    }
+    h->add("SignalBreak " + n(code) + " " + n(zero) + " -> " + n(answer));
+    return answer;
+  }
+  static void setSectionKind(int32_t zero, SoUser a, SoUser b) {
+    self(a, b)->add("SetSectionKind " + n(zero));
+  }
+  static void setLineSpacing(int32_t mode, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
+    self(a, b)->add("SetLineSpacing " + n(mode) + " " + n(v) + " " + n(x) + " " + n(y));
+  }
+};
+
+}  // namespace m11test

@@ -1,0 +1,70 @@
+// Builds Mass 11 documents in memory: a 500-byte header carrying the margin
+// base, then records with their lengths and pad bytes laid out as a reader
+// expects them. Used by the sample writer, the tests, the fuzz seeds and
+// the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace m11doc {
+
+inline constexpr std::size_t kHeaderSize = 500;
+inline constexpr std::size_t kMarginDigitsOffset = 115;
+inline constexpr uint8_t kRulerType = 5;
+inline constexpr uint8_t kTextType = 0;
+
+class Document {
+ public:
+  // `marginDigits`: the two header bytes at offsets 115 and 116 as they are
+  // to stand, e.g. "10", "5 " (one digit and a space) or any two bytes.
+  explicit Document(std::string_view marginDigits = "0 ") : bytes_(kHeaderSize, 0) {
+    for (std::size_t i = 0; i < 2 && i < marginDigits.size(); ++i) {
+      bytes_[kMarginDigitsOffset + i] = static_cast<uint8_t>(marginDigits[i]);
+    }
+  }
+
+  // A record of any type; a pad byte goes first where the record would
+  // begin at an odd offset. `recordLength` overrides the length field (to
+  // build damaged files); by default it is 1 + body size.
+  Document &record(uint8_t type, std::string_view body, long recordLength = -1,
+                   uint8_t padValue = 0) {
+    if (bytes_.size() % 2 != 0) bytes_.push_back(padValue);
+    const auto length = static_cast<uint32_t>(recordLength >= 0 ? recordLength : body.size() + 1);
+    bytes_.push_back(static_cast<uint8_t>(length & 0xFF));
+    bytes_.push_back(static_cast<uint8_t>((length >> 8) & 0xFF));
+    bytes_.push_back(type);
+    bytes_.insert(bytes_.end(), body.begin(), body.end());
+    return *this;
+  }
+
+  Document &text(std::string_view body) { return record(kTextType, body); }
+  Document &ruler(std::string_view rulerText) { return record(kRulerType, rulerText); }
+
+  // Raw bytes appended as they are (for truncated or odd files).
+  Document &raw(std::string_view more) {
+    bytes_.insert(bytes_.end(), more.begin(), more.end());
+    return *this;
+  }
+
+  const std::vector<uint8_t> &bytes() const { return bytes_; }
+  std::string str() const { return std::string(bytes_.begin(), bytes_.end()); }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// Escape sequences, spelled as bytes for use inside a text body.
+inline std::string esc(uint8_t lead, uint8_t attribute) {
+  return {static_cast<char>(lead), static_cast<char>(attribute)};
+}
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+}  // namespace m11doc
