@@ -54,12 +54,12 @@ BlockFile *VwBlockOpen(BlockFile *bf, const char *name, int32_t) {
   // name that does not fit is not tried at all rather than cut short into
   // the name of some other file.
   const char *base = baseName(name);
-  RelatedFileSpec spec;
-  if (std::strlen(base) >= sizeof spec.name) return VW_BLOCK_OPEN_FAILED;
-  spec.baseFile = bf;
-  std::strcpy(spec.name, base);
+  RelatedFileSpec request;
+  if (std::strlen(base) >= sizeof request.name) return VW_BLOCK_OPEN_FAILED;
+  request.baseFile = bf;
+  std::strcpy(request.name, base);
   opened = nullptr;
-  if (bf->ops.open(&opened, VW_OPEN_RELATED, &spec, 1) == 0) return opened;
+  if (bf->ops.open(&opened, VW_OPEN_RELATED, &request, 1) == 0) return opened;
   return VW_BLOCK_OPEN_FAILED;
 }
 

@@ -107,9 +107,9 @@ struct MemoryBlockFile {
     MemoryBlockFile *m = opener;
     std::string name;
     if (code == 9) {
-      const auto *spec = static_cast<const RelatedFileSpec *>(nameOrSpec);
-      m = of(spec->baseFile);
-      name = spec->name;
+      const auto *request = static_cast<const RelatedFileSpec *>(nameOrSpec);
+      m = of(request->baseFile);
+      name = request->name;
     } else {
       name = static_cast<const char *>(nameOrSpec);
     }
