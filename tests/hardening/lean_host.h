@@ -1,0 +1,198 @@
+// A host and a file that allocate nothing while the filter decodes, so the
+// allocation test can count the filter's own allocations, and so that the
+// exhaustive truncation runs stay fast. The host folds every output call
+// into one digest instead of recording it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "vs_m11.h"
+
+namespace m11hard {
+
+// A BlockFile over bytes in memory. It can hand out short reads (at most
+// `chunk` bytes per read, as a pipe or a slow host might) and can be moved
+// behind the reader's back.
+struct PlainFile {
+  BlockFile base;  // first, so that the filter's BlockFile * is this record
+  const uint8_t *data = nullptr;
+  uint32_t size = 0;
+  uint32_t position = 0;
+  uint32_t chunk = UINT32_MAX;
+
+  PlainFile(const uint8_t *bytes, std::size_t length)
+      : data(bytes), size(static_cast<uint32_t>(length)) {
+    std::memset(&base, 0, sizeof base);
+    base.ops.close = [](BlockFile *) -> int32_t { return 0; };
+    base.ops.read = &readOp;
+    base.ops.seek = &seekOp;
+    base.ops.tell = [](BlockFile *bf, uint32_t *pos) -> int32_t {
+      *pos = of(bf)->position;
+      return 0;
+    };
+    base.ops.open = [](BlockFile **, int32_t, const void *, int32_t) -> int32_t { return 1; };
+  }
+  explicit PlainFile(const std::vector<uint8_t> &bytes) : PlainFile(bytes.data(), bytes.size()) {}
+  PlainFile(const PlainFile &) = delete;
+  PlainFile &operator=(const PlainFile &) = delete;
+
+  BlockFile *bf() { return &base; }
+  static PlainFile *of(BlockFile *bf) { return reinterpret_cast<PlainFile *>(bf); }
+
+  static int32_t readOp(BlockFile *bf, void *dest, uint32_t want, uint32_t *count) {
+    PlainFile *f = of(bf);
+    uint32_t n = f->position < f->size ? f->size - f->position : 0;
+    if (n > want) n = want;
+    if (n > f->chunk) n = f->chunk;
+    if (n > 0) std::memcpy(dest, f->data + f->position, n);
+    f->position += n;
+    *count = n;
+    return 0;
+  }
+  static int32_t seekOp(BlockFile *bf, int32_t origin, int32_t offset) {
+    PlainFile *f = of(bf);
+    const uint32_t from = origin == VW_SEEK_END ? f->size : origin == VW_SEEK_CUR ? f->position : 0;
+    f->position = from + static_cast<uint32_t>(offset);
+    return 0;
+  }
+};
+
+// Registers every output routine the filter calls. Answers SignalBreak
+// from a fixed pattern, cycled (an empty pattern answers 0), and can move
+// a PlainFile to a new place at every output call.
+class LeanHost {
+ public:
+  uint64_t digest = 1469598103934665603ull;
+  uint64_t calls = 0;
+  int32_t lastBreak = 0;   // code of the last SignalBreak
+  int lastRoutine = 0;     // routine ID of the last output call
+  uint64_t endBreaks = 0;  // SignalBreak(2) calls
+  int badUserWords = 0;
+  PlainFile *moveOnEveryCall = nullptr;
+
+  void setAnswers(const int32_t *pattern, std::size_t length) {
+    answers_ = pattern;
+    answerCount_ = length;
+    nextAnswer_ = 0;
+  }
+
+  void reset() {
+    digest = 1469598103934665603ull;
+    calls = 0;
+    lastBreak = 0;
+    lastRoutine = 0;
+    endBreaks = 0;
+  }
+
+  void attach(FilterProc *p) {
+    VwSetUser(reinterpret_cast<SoUser>(this), kUser2, p);
+    VwSetSoRtn(VW_RTN_EMIT_CHAR, reinterpret_cast<SoRtn>(&emitChar), p);
+    VwSetSoRtn(VW_RTN_EMIT_CHAR_CLASS, reinterpret_cast<SoRtn>(&emitCharClass), p);
+    VwSetSoRtn(VW_RTN_EMIT_SPECIAL, reinterpret_cast<SoRtn>(&emitSpecial), p);
+    VwSetSoRtn(VW_RTN_SET_ATTRIBUTE, reinterpret_cast<SoRtn>(&setAttribute), p);
+    VwSetSoRtn(VW_RTN_SET_ALIGNMENT, reinterpret_cast<SoRtn>(&setAlignment), p);
+    VwSetSoRtn(VW_RTN_SET_INDENTS, reinterpret_cast<SoRtn>(&setIndents), p);
+    VwSetSoRtn(VW_RTN_BEGIN_TAB_LIST, reinterpret_cast<SoRtn>(&beginTabList), p);
+    VwSetSoRtn(VW_RTN_END_TAB_LIST, reinterpret_cast<SoRtn>(&endTabList), p);
+    VwSetSoRtn(VW_RTN_ADD_TAB_STOP, reinterpret_cast<SoRtn>(&addTabStop), p);
+    VwSetSoRtn(VW_RTN_SET_MARGINS, reinterpret_cast<SoRtn>(&setMargins), p);
+    VwSetSoRtn(VW_RTN_BEGIN_SUBDOCUMENT, reinterpret_cast<SoRtn>(&beginSubdocument), p);
+    VwSetSoRtn(VW_RTN_SIGNAL_BREAK, reinterpret_cast<SoRtn>(&signalBreak), p);
+    VwSetSoRtn(VW_RTN_SET_SECTION_KIND, reinterpret_cast<SoRtn>(&setSectionKind), p);
+    VwSetSoRtn(VW_RTN_SET_LINE_SPACING, reinterpret_cast<SoRtn>(&setLineSpacing), p);
+  }
+
+ private:
+  static constexpr SoUser kUser2 = static_cast<SoUser>(0x5EED5EEDu);
+  const int32_t *answers_ = nullptr;
+  std::size_t answerCount_ = 0;
+  std::size_t nextAnswer_ = 0;
+
+  static LeanHost &self(SoUser u1, SoUser u2) {
+    LeanHost &h = *reinterpret_cast<LeanHost *>(u1);
+    if (u2 != kUser2) h.badUserWords++;
+    return h;
+  }
+
+  // FNV-1a over the routine ID and its arguments.
+  void fold(int id, std::initializer_list<int64_t> args) {
+    auto mix = [this](int64_t v) {
+      for (int i = 0; i < 8; ++i) {
+        digest ^= static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+        digest *= 1099511628211ull;
+      }
+    };
+    mix(id);
+    for (int64_t v : args) mix(v);
+    ++calls;
+    lastRoutine = id;
+    if (moveOnEveryCall != nullptr) {
+      moveOnEveryCall->position = static_cast<uint32_t>(calls * 7919u) % (moveOnEveryCall->size + 1);
+    }
+  }
+
+  static void emitChar(int32_t ch, SoUser a, SoUser b) { self(a, b).fold(1, {ch}); }
+  static void emitCharClass(int32_t ch, int32_t cls, SoUser a, SoUser b) {
+    self(a, b).fold(2, {ch, cls});
+  }
+  static void emitSpecial(int32_t code, int32_t one, SoUser a, SoUser b) {
+    self(a, b).fold(3, {code, one});
+  }
+  static void setAttribute(int32_t code, int32_t on, SoUser a, SoUser b) {
+    self(a, b).fold(4, {code, on});
+  }
+  static void setAlignment(int32_t code, SoUser a, SoUser b) { self(a, b).fold(6, {code}); }
+  static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
+    self(a, b).fold(7, {f, r, l});
+  }
+  static void beginTabList(SoUser a, SoUser b) { self(a, b).fold(8, {}); }
+  static void endTabList(SoUser a, SoUser b) { self(a, b).fold(9, {}); }
+  static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
+    self(a, b).fold(10, {t->type, t->decimalChar, t->leader, t->reserved, t->position});
+  }
+  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) { self(a, b).fold(11, {l, r}); }
+  static void beginSubdocument(int32_t kind, int32_t variant, SoUser a, SoUser b) {
+    self(a, b).fold(12, {kind, variant});
+  }
+  static int32_t signalBreak(int32_t code, int32_t zero, SoUser a, SoUser b) {
+    LeanHost &h = self(a, b);
+    int32_t answer = 0;
+    if (h.answerCount_ > 0) answer = h.answers_[h.nextAnswer_++ % h.answerCount_];
+    h.fold(13, {code, zero, answer});
+    h.lastBreak = code;
+    if (code == VW_BREAK_END) h.endBreaks++;
+    return answer;
+  }
+  static void setSectionKind(int32_t zero, SoUser a, SoUser b) { self(a, b).fold(26, {zero}); }
+  static void setLineSpacing(int32_t mode, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
+    self(a, b).fold(46, {mode, v, x, y});
+  }
+};
+
+// One document decoded from open to the end: LocalUp, open, section, reads
+// until -1 (at most `maxReads`), LocalDown. Returns the number of
+// VwStreamRead calls, or -1 when the limit was reached first.
+inline long decodeAll(PlainFile &file, LeanHost &host, long maxReads) {
+  FilterProc *p = VwAllocProc();
+  CharFile *cf = nullptr;
+  VwLocalUp(file.bf(), &cf, p);
+  host.attach(p);
+  StreamFileInfo info;
+  VwStreamOpen(cf, 0, nullptr, &info, p);
+  VwStreamSection(nullptr, p);
+  long reads = 0;
+  int32_t result = 0;
+  while (result != -1 && reads < maxReads) {
+    result = VwStreamRead(cf, p);
+    ++reads;
+  }
+  BlockFile *back = nullptr;
+  VwLocalDown(cf, &back, nullptr);
+  VwFreeProc(p);
+  return result == -1 ? reads : -1;
+}
+
+}  // namespace m11hard
