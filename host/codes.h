@@ -1,0 +1,162 @@
+// What the numbers that the filter reports mean to m11view. This is the one
+// place where the host gives them a meaning; every output format asks here.
+// The README shows the same table for users.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace m11view {
+
+// ---- Paragraph alignment (SetAlignment) ---------------------------------
+enum class Alignment : uint8_t { Left, Centre, Justify };
+
+//   code  meaning
+//     1   left (ragged right)
+//     3   centred line
+//     4   justified
+//   other codes are shown as left.
+constexpr Alignment alignmentFor(int32_t code) {
+  switch (code) {
+    case 3: return Alignment::Centre;
+    case 4: return Alignment::Justify;
+    default: return Alignment::Left;
+  }
+}
+
+// ---- Special characters (EmitSpecial) ----------------------------------
+enum class Special : uint8_t {
+  Unknown,
+  Tab,              // move to the next tab stop
+  PageNumber,       // the number of the page it is printed on
+  PageBreak,        // start a new page
+  NonBreakingSpace, // a space that never ends a line
+  SoftHyphen,       // a place where a word may be hyphenated at a line end
+  Date,             // the date of printing
+};
+
+//   code  follow code  meaning
+//     1   'T'          tab
+//     3   '*'          page number field
+//     4   'B', 'P'     page break
+//     6   '~'          non-breaking space
+//     7   '-'          soft hyphen
+//     9   'D'          date field
+constexpr Special specialFor(int32_t code) {
+  switch (code) {
+    case 1: return Special::Tab;
+    case 3: return Special::PageNumber;
+    case 4: return Special::PageBreak;
+    case 6: return Special::NonBreakingSpace;
+    case 7: return Special::SoftHyphen;
+    case 9: return Special::Date;
+    default: return Special::Unknown;
+  }
+}
+
+// Fields cannot be filled in by a viewer that does not paginate or print,
+// so the text and HTML pages show them as these placeholders.
+constexpr std::string_view kPageNumberPlaceholder = "#";
+constexpr std::string_view kDatePlaceholder = "[date]";
+
+// ---- Character attributes (SetAttribute) --------------------------------
+// Each attribute is one bit of a cell's attribute mask. `cssClass` is the
+// class that the HTML page puts on text carrying it.
+struct AttributeMeaning {
+  int32_t code;
+  uint16_t bit;
+  std::string_view name;
+  std::string_view cssClass;
+};
+
+//   code  meaning
+//     2   bold
+//     4   underline
+//     5   italic (switched on and off by the double-quote follow code)
+//    10   strike-through
+//    11   graphics font (set together with the line-drawing characters)
+inline constexpr AttributeMeaning kAttributes[] = {
+    {2, 1u << 0, "bold", "b"},
+    {4, 1u << 1, "underline", "u"},
+    {5, 1u << 2, "italic", "i"},
+    {10, 1u << 3, "strike-through", "s"},
+    {11, 1u << 4, "graphics font", "g"},
+};
+
+// The mask bit of an attribute code, 0 for a code without a meaning.
+constexpr uint16_t attributeBit(int32_t code) {
+  for (const auto &a : kAttributes) {
+    if (a.code == code) return a.bit;
+  }
+  return 0;
+}
+
+// ---- Subdocuments (BeginSubdocument) -----------------------------------
+//   kind  meaning        variant  meaning
+//     1   header           0      no number given
+//     2   footer           3      number 1 (written "=1" in the command)
+//     3   footnote         1      number 2 (written "=2" in the command)
+//     4   comment
+constexpr std::string_view subdocumentName(int32_t kind) {
+  switch (kind) {
+    case 1: return "Header";
+    case 2: return "Footer";
+    case 3: return "Footnote";
+    case 4: return "Comment";
+    default: return "Subdocument";
+  }
+}
+
+// The CSS class of a subdocument block.
+constexpr std::string_view subdocumentClass(int32_t kind) {
+  switch (kind) {
+    case 1: return "header";
+    case 2: return "footer";
+    case 3: return "footnote";
+    case 4: return "comment";
+    default: return "subdocument";
+  }
+}
+
+// The number shown after the subdocument's name; empty for none.
+constexpr std::string_view subdocumentNumber(int32_t variant) {
+  switch (variant) {
+    case 3: return "1";
+    case 1: return "2";
+    default: return "";
+  }
+}
+
+// ---- Character classes (EmitCharClass) ----------------------------------
+enum class CharClass : uint8_t {
+  CommandText,  // text of an embedded command or an unknown follow code
+  Literal,      // an ordinary character of the document
+  Unknown,
+};
+
+//   class  meaning
+//     1    text of an embedded command that names no known keyword
+//     2    literal character: part of the document's text
+//     7    text of a known embedded command, or an unknown follow code
+constexpr CharClass charClassFor(int32_t cls) {
+  switch (cls) {
+    case 1: return CharClass::CommandText;
+    case 2: return CharClass::Literal;
+    case 7: return CharClass::CommandText;
+    default: return CharClass::Unknown;
+  }
+}
+
+// ---- Breaks (SignalBreak) ------------------------------------------------
+//   code  meaning                       m11view answers
+//     1   end of a paragraph            1: one paragraph per read
+//     2   end of the document           (not read)
+//     6   a subdocument opens           0: announce it at once
+//     7   the open subdocument closes   0
+enum : int32_t { kBreakParagraph = 1, kBreakEnd = 2, kBreakSubdocOpen = 6, kBreakSubdocClose = 7 };
+
+// How a viewer answers: stop after every paragraph, announce subdocuments
+// where they begin.
+constexpr int32_t viewerAnswer(int32_t breakCode) { return breakCode == kBreakParagraph ? 1 : 0; }
+
+}  // namespace m11view

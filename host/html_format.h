@@ -1,0 +1,39 @@
+// --format=html: one standalone HTML5 page (inline CSS, no script, nothing
+// fetched) showing the fixed-pitch page in a monospace font, attributes as
+// classes and subdocuments as marked blocks.
+#pragma once
+
+#include <string>
+
+#include "output_buffer.h"
+#include "page_layout.h"
+
+namespace m11view {
+
+class HtmlFormat final : public PageBuilder {
+ public:
+  HtmlFormat(OutputBuffer &out, std::string title, bool showCodes)
+      : PageBuilder(showCodes), out_(out), title_(std::move(title)) {}
+
+  void beginDocument() override;
+  void endDocument() override;
+
+ protected:
+  void writeSegment(const Segment &segment) override;
+  void writeBlockBegin(int32_t kind, int32_t variant, int column) override;
+  void writeBlockEnd(int32_t kind, int32_t variant, int column) override;
+  void writePageBreak() override;
+  void paragraphDone() override { out_.flushIfFull(); }
+
+ private:
+  void writeLine(const std::vector<Cell> &line);
+
+  OutputBuffer &out_;
+  std::string title_;
+};
+
+// Appends `text` (UTF-8) with the characters that HTML gives a meaning to
+// escaped.
+void appendEscaped(std::string &out, std::string_view text);
+
+}  // namespace m11view

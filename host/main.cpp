@@ -1,0 +1,46 @@
+// m11view: shows Mass 11 documents through the vs_m11 filter library,
+// which it loads at run time like any other viewer host.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "batch.h"
+#include "cli_options.h"
+#include "filter_library.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+
+std::string chooseFilterPath(const m11view::Options &options) {
+  if (!options.filterPath.empty()) return options.filterPath;
+  const char *env = std::getenv("M11VIEW_FILTER");
+  if (env != nullptr && *env != '\0') return env;
+  return m11view::defaultFilterPath();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  m11view::Options options;
+  std::string error;
+  if (!m11view::parseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "m11view: %s\n%s\n", error.c_str(), m11view::usageLine());
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::printf("%s\n\n%s", m11view::usageLine(), m11view::helpText());
+    return 0;
+  }
+  if (options.version) {
+    std::printf("m11view %s\n", M11VIEW_VERSION);
+    return 0;
+  }
+  m11view::FilterLibrary filter;
+  if (!filter.open(chooseFilterPath(options), error)) {
+    std::fprintf(stderr, "m11view: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  return m11view::convertAll(filter, options);
+}

@@ -1,0 +1,41 @@
+// Output collected in memory and written to a file descriptor in large
+// pieces, so that no character costs a system call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace m11view {
+
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(int fd) : fd_(fd) { text_.reserve(kFlushSize * 2); }
+  ~OutputBuffer() { flush(); }
+  OutputBuffer(const OutputBuffer &) = delete;
+  OutputBuffer &operator=(const OutputBuffer &) = delete;
+
+  // The text still to be written; formats append to it directly.
+  std::string &text() { return text_; }
+
+  void append(std::string_view s) { text_.append(s); }
+  void append(char c) { text_.push_back(c); }
+  void appendNumber(int32_t value);
+
+  // Writes out once enough has gathered; call at convenient boundaries.
+  void flushIfFull() {
+    if (text_.size() >= kFlushSize) flush();
+  }
+  // Writes everything; false once any write has failed (errno kept).
+  bool flush();
+  bool failed() const { return writeErrno_ != 0; }
+  int writeErrno() const { return writeErrno_; }
+
+ private:
+  static constexpr size_t kFlushSize = 64 * 1024;
+  int fd_;
+  std::string text_;
+  int writeErrno_ = 0;
+};
+
+}  // namespace m11view

@@ -1,0 +1,470 @@
+#include "page_layout.h"
+
+#include <algorithm>
+#include <string>
+
+namespace m11view {
+namespace {
+
+constexpr int32_t kTwipsPerColumn = 144;
+// Positions beyond this are damage, not layout: keep lines a sane length.
+constexpr int kMaxColumn = 400;
+// Where a tab goes when the ruler has no stop after the text: every half
+// inch from the left margin.
+constexpr int kDefaultTabColumns = 5;
+constexpr int32_t kSingleSpacing = 240;
+constexpr int kMaxBlankLines = 4;
+
+const Cell kBlank{};
+
+// A word: glyphs between spaces and tabs, with the places where a soft
+// hyphen allows it to be broken.
+struct Word {
+  std::vector<Cell> cells;
+  std::vector<size_t> hyphenPoints;  // break after cells[0..p)
+};
+
+struct Token {
+  enum class Type : uint8_t { Word, Spaces, Tab } type;
+  Word word;
+  int spaces = 0;
+};
+
+std::vector<Token> tokenize(const std::vector<Item> &items) {
+  std::vector<Token> tokens;
+  auto currentWord = [&]() -> Word & {
+    if (tokens.empty() || tokens.back().type != Token::Type::Word) {
+      tokens.push_back({Token::Type::Word, {}, 0});
+    }
+    return tokens.back().word;
+  };
+  for (const Item &item : items) {
+    switch (item.type) {
+      case Item::Type::Glyph: currentWord().cells.push_back(item.cell); break;
+      case Item::Type::SoftHyphen: {
+        Word &w = currentWord();
+        if (!w.cells.empty()) w.hyphenPoints.push_back(w.cells.size());
+        break;
+      }
+      case Item::Type::Space:
+        if (tokens.empty() || tokens.back().type != Token::Type::Spaces) {
+          tokens.push_back({Token::Type::Spaces, {}, 0});
+        }
+        tokens.back().spaces++;
+        break;
+      case Item::Type::Tab: tokens.push_back({Token::Type::Tab, {}, 0}); break;
+    }
+  }
+  return tokens;
+}
+
+int blankLinesFor(int32_t lineSpacing) {
+  if (lineSpacing < 2 * kSingleSpacing) return 0;
+  return std::min(lineSpacing / kSingleSpacing - 1, kMaxBlankLines);
+}
+
+// Lays out one segment line by line: words are placed greedily between the
+// line's start column and the right edge, and each finished line is aligned.
+class LineLayout {
+ public:
+  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph)
+      : format_(format),
+        alignment_(alignmentFor(format.alignmentCode)),
+        margin_(leftMarginColumn(format)),
+        firstStart_(std::min(margin_ + columnOf(format.indentFirst), kMaxColumn)),
+        restStart_(std::min(margin_ + columnOf(format.indentLeft), kMaxColumn)),
+        rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))) {
+    startLine(firstLineOfParagraph ? firstStart_ : restStart_);
+    keepLeadingSpaces_ = firstLineOfParagraph;
+  }
+
+  std::vector<std::vector<Cell>> run(const std::vector<Token> &tokens) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const Token &t = tokens[i];
+      switch (t.type) {
+        case Token::Type::Word: placeWord(t.word); break;
+        case Token::Type::Spaces: placeSpaces(t.spaces); break;
+        case Token::Type::Tab: placeTab(tokens, i + 1); break;
+      }
+    }
+    finishLine(true);
+    return std::move(lines_);
+  }
+
+ private:
+  int right() const { return std::max(rightEdge_, lineStart_ + 1); }
+
+  void startLine(int start) {
+    line_.assign(static_cast<size_t>(start), kBlank);
+    lineStart_ = start;
+    column_ = start;
+    pendingSpaces_ = 0;
+    hasContent_ = false;
+    hasTab_ = false;
+    gaps_.clear();
+  }
+
+  void newLine() {
+    finishLine(false);
+    startLine(restStart_);
+  }
+
+  void put(const Cell &cell) {
+    if (static_cast<int>(line_.size()) < column_) line_.resize(static_cast<size_t>(column_), kBlank);
+    line_.push_back(cell);
+    ++column_;
+  }
+
+  // Spaces between words wait until the next word, so that none are left at
+  // the end of a line; typed spaces at the very start of a paragraph stay.
+  void placeSpaces(int count) {
+    if (hasContent_) {
+      pendingSpaces_ += count;
+    } else if (keepLeadingSpaces_ && lines_.empty()) {
+      column_ = std::min(column_ + count, right() - 1);
+    }
+  }
+
+  void placeCells(const std::vector<Cell> &cells, size_t from, size_t to) {
+    if (hasContent_ && pendingSpaces_ > 0) {
+      gaps_.push_back(static_cast<size_t>(column_));
+      column_ += pendingSpaces_;
+    }
+    pendingSpaces_ = 0;
+    for (size_t i = from; i < to; ++i) put(cells[i]);
+    hasContent_ = true;
+  }
+
+  // The longest prefix up to a soft hyphen that fits with its hyphen, or 0.
+  size_t hyphenSplit(const Word &w) const {
+    const int room = right() - column_ - pendingSpaces_ - 1;
+    size_t best = 0;
+    for (size_t p : w.hyphenPoints) {
+      if (static_cast<int>(p) <= room) best = p;
+    }
+    return best;
+  }
+
+  void placeWord(const Word &word) {
+    size_t from = 0;
+    const size_t n = word.cells.size();
+    while (from < n) {
+      const int need = pendingSpaces_ + static_cast<int>(n - from);
+      if (column_ + (hasContent_ ? need : static_cast<int>(n - from)) <= right()) {
+        placeCells(word.cells, from, n);
+        return;
+      }
+      if (hasContent_) {
+        Word rest;
+        rest.cells.assign(word.cells.begin() + static_cast<long>(from), word.cells.end());
+        for (size_t p : word.hyphenPoints) {
+          if (p > from) rest.hyphenPoints.push_back(p - from);
+        }
+        if (const size_t split = hyphenSplit(rest); split > 0) {
+          placeCells(rest.cells, 0, split);
+          Cell hyphen = rest.cells[split - 1];
+          hyphen.code = '-';
+          put(hyphen);
+          from += split;
+        }
+        newLine();
+        continue;
+      }
+      // A word longer than the whole line is cut where the line ends.
+      const size_t fits = static_cast<size_t>(std::max(right() - column_, 1));
+      placeCells(word.cells, from, std::min(n, from + fits));
+      from = std::min(n, from + fits);
+      if (from < n) newLine();
+    }
+  }
+
+  // Width of the text after a tab up to the next tab, and the offset of the
+  // decimal character within it (the width when it has none).
+  void measureField(const std::vector<Token> &tokens, size_t from, uint16_t decimalChar, int &width,
+                    int &decimalOffset) const {
+    width = 0;
+    decimalOffset = -1;
+    for (size_t i = from; i < tokens.size() && tokens[i].type != Token::Type::Tab; ++i) {
+      if (tokens[i].type == Token::Type::Spaces) {
+        width += tokens[i].spaces;
+        continue;
+      }
+      for (const Cell &c : tokens[i].word.cells) {
+        if (decimalOffset < 0 && decimalChar != 0 && c.code == decimalChar) decimalOffset = width;
+        ++width;
+      }
+    }
+    // Spaces at the end of the field are not placed, so they do not count.
+    if (from < tokens.size()) {
+      size_t last = from;
+      while (last + 1 < tokens.size() && tokens[last + 1].type != Token::Type::Tab) ++last;
+      if (tokens[last].type == Token::Type::Spaces) width -= tokens[last].spaces;
+    }
+    if (decimalOffset < 0) decimalOffset = width;
+  }
+
+  // The first stop right of the current column; past the ruler's stops,
+  // a left stop every half inch.
+  TabStop nextStop(int &stopColumn) const {
+    for (const TabStop &stop : format_.tabStops) {
+      const int c = std::min(margin_ + columnOf(static_cast<int32_t>(stop.position)), kMaxColumn);
+      if (c > column_) {
+        stopColumn = c;
+        return stop;
+      }
+    }
+    const int past = column_ - margin_;
+    stopColumn = margin_ + (past / kDefaultTabColumns + 1) * kDefaultTabColumns;
+    return TabStop{1, 0, ' ', 0, 0};
+  }
+
+  void placeTab(const std::vector<Token> &tokens, size_t fieldStart) {
+    if (hasContent_) column_ += pendingSpaces_;
+    pendingSpaces_ = 0;
+    int stopColumn = 0;
+    const TabStop stop = nextStop(stopColumn);
+    int width = 0, decimalOffset = 0;
+    measureField(tokens, fieldStart, stop.type == 4 ? stop.decimalChar : 0, width, decimalOffset);
+    int start = stopColumn;
+    switch (stop.type) {
+      case 2: start = stopColumn - width; break;        // right
+      case 3: start = stopColumn - width / 2; break;    // centre
+      case 4: start = stopColumn - decimalOffset; break;  // decimal
+      default: break;                                   // left
+    }
+    start = std::max(start, column_);
+    if (start + (stop.type == 1 ? 1 : width) > right()) {
+      // The stop lies beyond the line: the text after the tab starts a line.
+      newLine();
+      return;
+    }
+    const Cell leader{static_cast<uint8_t>(stop.leader), CellKind::Leader, 0};
+    while (column_ < start) put(leader);
+    hasContent_ = true;
+    hasTab_ = true;
+  }
+
+  void trimTrailingBlanks() {
+    while (!line_.empty() && line_.back().code == ' ' && line_.back().kind != CellKind::Code) {
+      line_.pop_back();
+    }
+  }
+
+  void centre() {
+    size_t first = static_cast<size_t>(lineStart_);
+    while (first < line_.size() && line_[first] == kBlank) ++first;
+    if (first >= line_.size()) return;
+    std::vector<Cell> content(line_.begin() + static_cast<long>(first), line_.end());
+    const int room = right() - lineStart_ - static_cast<int>(content.size());
+    line_.assign(static_cast<size_t>(lineStart_ + std::max(room / 2, 0)), kBlank);
+    line_.insert(line_.end(), content.begin(), content.end());
+  }
+
+  // Spreads the room left on the line over the gaps between words, the
+  // leftmost gaps taking one more where it does not divide evenly.
+  void justify() {
+    const int room = right() - static_cast<int>(line_.size());
+    if (room <= 0 || gaps_.empty() || hasTab_) return;
+    const int each = room / static_cast<int>(gaps_.size());
+    int extra = room % static_cast<int>(gaps_.size());
+    std::vector<Cell> spread;
+    spread.reserve(line_.size() + static_cast<size_t>(room));
+    size_t gap = 0;
+    for (size_t i = 0; i < line_.size(); ++i) {
+      if (gap < gaps_.size() && gaps_[gap] == i) {
+        const int add = each + (extra-- > 0 ? 1 : 0);
+        spread.insert(spread.end(), static_cast<size_t>(add), kBlank);
+        ++gap;
+      }
+      spread.push_back(line_[i]);
+    }
+    line_ = std::move(spread);
+  }
+
+  void finishLine(bool lastOfSegment) {
+    trimTrailingBlanks();
+    if (alignment_ == Alignment::Centre) centre();
+    if (alignment_ == Alignment::Justify && !lastOfSegment) justify();
+    lines_.push_back(std::move(line_));
+    line_.clear();
+  }
+
+  const ParagraphFormat &format_;
+  Alignment alignment_;
+  int margin_, firstStart_, restStart_, rightEdge_;
+  std::vector<std::vector<Cell>> lines_;
+  std::vector<Cell> line_;
+  std::vector<size_t> gaps_;  // line positions where a run of spaces begins
+  int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
+  bool hasContent_ = false, hasTab_ = false, keepLeadingSpaces_ = false;
+};
+
+}  // namespace
+
+int columnOf(int32_t twips) {
+  if (twips <= 0) return 0;
+  return std::min(twips / kTwipsPerColumn, static_cast<int32_t>(kMaxColumn));
+}
+
+int leftMarginColumn(const ParagraphFormat &format) { return columnOf(format.marginLeft); }
+
+Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
+                      bool firstLineOfParagraph) {
+  Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
+  segment.lines = LineLayout(format, firstLineOfParagraph).run(tokenize(items));
+  return segment;
+}
+
+// ---- PageBuilder ------------------------------------------------------------
+
+void PageBuilder::add(Item::Type type, uint8_t code, CellKind kind) {
+  items_.push_back({type, Cell{code, kind, attributes_}});
+}
+
+void PageBuilder::addGlyph(uint8_t code, CellKind kind) {
+  add(code == ' ' && kind == CellKind::Text ? Item::Type::Space : Item::Type::Glyph, code, kind);
+}
+
+void PageBuilder::addText(std::string_view text, CellKind kind) {
+  for (char c : text) add(Item::Type::Glyph, static_cast<uint8_t>(c), kind);
+}
+
+void PageBuilder::flushSegment() {
+  if (items_.empty()) return;
+  writeSegment(layoutSegment(items_, format_, firstLineOfParagraph_));
+  items_.clear();
+  firstLineOfParagraph_ = false;
+  paragraphHasOutput_ = true;
+}
+
+// A layout value that changes while text has gathered ends the segment:
+// the text before the change keeps the layout it was written with.
+template <typename Field, typename Value>
+void PageBuilder::change(Field &field, const Value &value) {
+  if (field == value) return;
+  flushSegment();
+  field = value;
+}
+
+void PageBuilder::emitChar(int32_t ch) { addGlyph(static_cast<uint8_t>(ch), CellKind::Text); }
+
+void PageBuilder::emitCharClass(int32_t ch, int32_t cls) {
+  if (charClassFor(cls) == CharClass::Literal) {
+    addGlyph(static_cast<uint8_t>(ch), CellKind::Text);
+  } else if (showCodes_) {
+    add(Item::Type::Glyph, static_cast<uint8_t>(ch), CellKind::Code);
+  }
+}
+
+void PageBuilder::emitSpecial(int32_t code, int32_t) {
+  switch (specialFor(code)) {
+    case Special::Tab: add(Item::Type::Tab); break;
+    case Special::PageNumber: addText(kPageNumberPlaceholder, CellKind::Field); break;
+    case Special::Date: addText(kDatePlaceholder, CellKind::Field); break;
+    case Special::NonBreakingSpace: add(Item::Type::Glyph, ' '); break;
+    case Special::SoftHyphen: add(Item::Type::SoftHyphen); break;
+    case Special::PageBreak:
+      flushSegment();
+      writePageBreak();
+      paragraphHasOutput_ = true;
+      break;
+    case Special::Unknown:
+      if (showCodes_) addText("[special " + std::to_string(code) + "]", CellKind::Code);
+      break;
+  }
+}
+
+void PageBuilder::setAttribute(int32_t code, int32_t on) {
+  const uint16_t bit = attributeBit(code);
+  attributes_ = on != 0 ? static_cast<uint16_t>(attributes_ | bit)
+                        : static_cast<uint16_t>(attributes_ & ~bit);
+}
+
+void PageBuilder::setAlignment(int32_t code) { change(format_.alignmentCode, code); }
+
+void PageBuilder::setIndents(int32_t first, int32_t right, int32_t left) {
+  change(format_.indentFirst, first);
+  change(format_.indentRight, right);
+  change(format_.indentLeft, left);
+}
+
+void PageBuilder::setMargins(int32_t left, int32_t right) {
+  change(format_.marginLeft, left);
+  change(format_.marginRight, right);
+}
+
+void PageBuilder::setLineSpacing(int32_t, int32_t value, int32_t, int32_t) {
+  change(format_.lineSpacing, value);
+}
+
+void PageBuilder::beginTabList() { newTabStops_.clear(); }
+
+void PageBuilder::addTabStop(const TabStop &stop) { newTabStops_.push_back(stop); }
+
+static bool sameStops(const std::vector<TabStop> &a, const std::vector<TabStop> &b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TabStop &x, const TabStop &y) {
+    return x.type == y.type && x.decimalChar == y.decimalChar && x.leader == y.leader &&
+           x.position == y.position;
+  });
+}
+
+void PageBuilder::endTabList() {
+  if (sameStops(format_.tabStops, newTabStops_)) return;
+  flushSegment();
+  format_.tabStops = newTabStops_;
+}
+
+void PageBuilder::openBlock(int32_t kind, int32_t variant) {
+  flushSegment();
+  blockOpen_ = true;
+  blockKind_ = kind;
+  blockVariant_ = variant;
+  writeBlockBegin(kind, variant, leftMarginColumn(format_));
+  firstLineOfParagraph_ = true;
+  paragraphHasOutput_ = true;
+}
+
+void PageBuilder::closeBlock() {
+  flushSegment();
+  blockOpen_ = false;
+  writeBlockEnd(blockKind_, blockVariant_, leftMarginColumn(format_));
+  paragraphHasOutput_ = true;
+}
+
+// The filter announces an open subdocument again at the start of every
+// read; only one announced by break 6, or a different one, begins a block.
+void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
+  const bool same = blockOpen_ && kind == blockKind_ && variant == blockVariant_;
+  if (same && !newBlockAnnounced_) return;
+  newBlockAnnounced_ = false;
+  if (blockOpen_) closeBlock();
+  openBlock(kind, variant);
+}
+
+int32_t PageBuilder::signalBreak(int32_t code, int32_t) {
+  if (code == kBreakSubdocOpen) newBlockAnnounced_ = true;
+  if (code == kBreakSubdocClose && blockOpen_) closeBlock();
+  return viewerAnswer(code);
+}
+
+// A read is one paragraph. An empty paragraph is an empty line; the read
+// that ends the document makes none.
+void PageBuilder::endOfRead(int32_t result) {
+  if (!items_.empty()) {
+    flushSegment();
+  } else if (!paragraphHasOutput_ && result == 0) {
+    writeSegment(Segment{&format_, {{}}, blankLinesFor(format_.lineSpacing)});
+  }
+  // Every read starts with no attribute on, without telling the host.
+  attributes_ = 0;
+  firstLineOfParagraph_ = true;
+  paragraphHasOutput_ = false;
+  paragraphDone();
+}
+
+void PageBuilder::endDocument() {
+  flushSegment();
+  if (blockOpen_) closeBlock();
+}
+
+}  // namespace m11view

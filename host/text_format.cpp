@@ -1,0 +1,52 @@
+#include "text_format.h"
+
+#include <cctype>
+
+#include "codes.h"
+#include "cp437.h"
+
+namespace m11view {
+
+std::string blockLabel(int32_t kind, int32_t variant) {
+  std::string label(subdocumentName(kind));
+  const std::string_view number = subdocumentNumber(variant);
+  if (!number.empty()) label.append(" ").append(number);
+  return label;
+}
+
+std::string blockBeginMarker(int32_t kind, int32_t variant) {
+  return "[" + blockLabel(kind, variant) + "]";
+}
+
+std::string blockEndMarker(int32_t kind, int32_t variant) {
+  std::string label = blockLabel(kind, variant);
+  label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
+  return "[End of " + label + "]";
+}
+
+void TextFormat::writeSegment(const Segment &segment) {
+  std::string &text = out_.text();
+  for (const auto &line : segment.lines) {
+    for (const Cell &cell : line) appendCp437(text, cell.code);
+    text.push_back('\n');
+    text.append(static_cast<size_t>(segment.blankLinesAfterEachLine), '\n');
+  }
+}
+
+void TextFormat::writeMarker(int column, std::string_view marker) {
+  out_.text().append(static_cast<size_t>(column), ' ');
+  out_.append(marker);
+  out_.append('\n');
+}
+
+void TextFormat::writeBlockBegin(int32_t kind, int32_t variant, int column) {
+  writeMarker(column, blockBeginMarker(kind, variant));
+}
+
+void TextFormat::writeBlockEnd(int32_t kind, int32_t variant, int column) {
+  writeMarker(column, blockEndMarker(kind, variant));
+}
+
+void TextFormat::writePageBreak() { out_.append("\f\n"); }
+
+}  // namespace m11view

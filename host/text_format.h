@@ -1,0 +1,32 @@
+// --format=text (the default): the document as its fixed-pitch page.
+#pragma once
+
+#include "output_buffer.h"
+#include "page_layout.h"
+
+namespace m11view {
+
+class TextFormat final : public PageBuilder {
+ public:
+  TextFormat(OutputBuffer &out, bool showCodes) : PageBuilder(showCodes), out_(out) {}
+
+ protected:
+  void writeSegment(const Segment &segment) override;
+  void writeBlockBegin(int32_t kind, int32_t variant, int column) override;
+  void writeBlockEnd(int32_t kind, int32_t variant, int column) override;
+  void writePageBreak() override;
+  void paragraphDone() override { out_.flushIfFull(); }
+
+ private:
+  void writeMarker(int column, std::string_view text);
+
+  OutputBuffer &out_;
+};
+
+// The text of a subdocument's opening and closing marker lines, e.g.
+// "[Header 1]" and "[End of header 1]".
+std::string blockLabel(int32_t kind, int32_t variant);
+std::string blockBeginMarker(int32_t kind, int32_t variant);
+std::string blockEndMarker(int32_t kind, int32_t variant);
+
+}  // namespace m11view
