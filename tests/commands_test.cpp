@@ -68,6 +68,9 @@ TEST(Commands, WhereACommandStands) {
       {"<x<BH=1>", unknown("<x<BH=1>"), "a second '<' is part of the first command's name"},
       {"<LS=\xE9\x01>", recognised("<LS=\xE9\x01>"),
        "bytes above 127 and control bytes are reported as they stand"},
+      {std::string("<BH\0=1>", 7),
+       join({opens(1, 3), recognised(std::string("<BH\0=1>", 7)), {kCloseAtEnd}}),
+       "a NUL inside is dropped from the name but reported in the text"},
       {"<BH=1" + bytes({3}) + ">", join({opens(1, 3), recognised("<BH=1\x03>"), {kCloseAtEnd}}),
        "a control byte inside is text of the command, not two spaces"},
       {"<BH=1" + bytes({133, 1}) + ">",
@@ -82,10 +85,23 @@ TEST(Commands, WhereACommandStands) {
   }
 }
 
-TEST(Commands, ACommandNeverContinuesIntoTheNextRecord) {
-  Document doc;
-  doc.text("<BH=1").text(">");
-  EXPECT_EQ(decodedCalls(doc), emitChars("<BH=1>"));
+TEST(Commands, ACommandNeverContinuesPastItsRecord) {
+  {
+    SCOPED_TRACE("the '>' is in the next record");
+    Document doc;
+    doc.text("<BH=1").text(">");
+    EXPECT_EQ(decodedCalls(doc), emitChars("<BH=1>"));
+  }
+  {
+    SCOPED_TRACE("an earlier, longer record left a '>' just past this body");
+    Document doc;
+    doc.text("aaaaaa>").text("<BH=1");
+    EXPECT_EQ(decodedCalls(doc), emitChars("aaaaaa><BH=1"));
+  }
+  {
+    SCOPED_TRACE("a '<' as the last byte");
+    EXPECT_EQ(textCalls("ab<"), emitChars("ab<"));
+  }
 }
 
 TEST(Commands, NamesMatchByTheirRequiredPart) {
