@@ -15,15 +15,24 @@ inline constexpr std::size_t kHeaderSize = 500;
 inline constexpr std::size_t kMarginDigitsOffset = 115;
 inline constexpr uint8_t kRulerType = 5;
 inline constexpr uint8_t kTextType = 0;
+// The record buffer of a reader holds 1024 bytes with the NUL after the
+// body, so no record body may be longer than this.
+inline constexpr std::size_t kMaxBodySize = 1023;
 
 class Document {
  public:
   // `marginDigits`: the two header bytes at offsets 115 and 116 as they are
   // to stand, e.g. "10", "5 " (one digit and a space) or any two bytes.
   explicit Document(std::string_view marginDigits = "0 ") : bytes_(kHeaderSize, 0) {
+    setMarginDigits(marginDigits);
+  }
+
+  // Replaces the two margin bytes of the header, as the constructor sets them.
+  Document &setMarginDigits(std::string_view marginDigits) {
     for (std::size_t i = 0; i < 2 && i < marginDigits.size(); ++i) {
       bytes_[kMarginDigitsOffset + i] = static_cast<uint8_t>(marginDigits[i]);
     }
+    return *this;
   }
 
   // A record of any type; a pad byte goes first where the record would
