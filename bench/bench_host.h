@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vs_m11.h"
+#include "vs_m11/char_file.h"
 
 namespace m11bench {
 
@@ -144,6 +145,20 @@ inline uint32_t decodeAll(const std::vector<uint8_t> &bytes, Counts &counts) {
   VwLocalDown(cf, &bf, nullptr);
   VwFreeProc(p);
   return end;
+}
+
+// The floor: every byte of the document through the CharFile's get-byte
+// step, with one indirect EmitChar-typed call per byte and nothing else;
+// what no decoder can beat by much, since it must touch every byte and
+// hand most of them to the host.
+inline void readFloor(const std::vector<uint8_t> &bytes, Counts &counts) {
+  MemoryFile file(bytes);
+  CharFile *cf = VwBlockToChar(&file.base);
+  // Loaded afresh for each byte, as the decoder loads its routine slot.
+  SoEmitChar volatile emit = &counting::emitChar;
+  const auto user1 = reinterpret_cast<SoUser>(&counts);
+  for (int32_t c; (c = vs_m11::getByte(cf)) != -1;) emit(c, user1, 0);
+  VwCharToBlock(cf);
 }
 
 }  // namespace m11bench

@@ -25,7 +25,6 @@
 
 #include "bench_host.h"
 #include "document_kinds.h"
-#include "vs_m11/char_file.h"
 
 namespace {
 
@@ -51,18 +50,6 @@ const std::vector<uint8_t> &document(Kind kind, int megabytes) {
   return held;
 }
 
-// The floor: what no decoder can beat by much, since it has to touch every
-// byte through getByte and hand most of them to the host.
-void readFloor(const std::vector<uint8_t> &bytes, Counts &counts) {
-  m11bench::MemoryFile file(bytes);
-  CharFile *cf = VwBlockToChar(&file.base);
-  // Loaded afresh for each byte, as the decoder loads its routine slot.
-  SoEmitChar volatile emit = &m11bench::counting::emitChar;
-  const auto user1 = reinterpret_cast<SoUser>(&counts);
-  for (int32_t c; (c = vs_m11::getByte(cf)) != -1;) emit(c, user1, 0);
-  VwCharToBlock(cf);
-}
-
 void finish(benchmark::State &state, const std::vector<uint8_t> &doc, const Counts &counts) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.counters["calls/byte"] = static_cast<double>(counts.total()) / static_cast<double>(doc.size());
@@ -84,7 +71,7 @@ void floorBenchmark(benchmark::State &state, Kind kind, int megabytes) {
   Counts counts;
   for (auto _ : state) {
     counts = Counts{};
-    readFloor(doc, counts);
+    m11bench::readFloor(doc, counts);
     if (counts.chars != doc.size()) state.SkipWithError("the floor missed bytes");
   }
   finish(state, doc, counts);
@@ -166,7 +153,7 @@ void printTable(const MedianCollector &collector, const std::vector<int> &sizes,
       std::printf("%-9s %4d MB %14.1f %14.1f %12.2f\n", std::string(name).c_str(), megabytes,
                   d->second.bytesPerSecond / 1e6, f->second.bytesPerSecond / 1e6, ratio);
       if (tsv != nullptr) {
-        std::fprintf(tsv, "%s\t%d\t%.1f\t%.1f\t%.3f\t%.3g\n", std::string(name).c_str(), megabytes,
+        std::fprintf(tsv, "%s\t%d\t%.1f\t%.1f\t%.2f\t%.3g\n", std::string(name).c_str(), megabytes,
                      d->second.bytesPerSecond / 1e6, f->second.bytesPerSecond / 1e6, ratio,
                      1e9 / d->second.bytesPerSecond);
       }

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the project and prints one table of figures with
+# their targets. Usage: bench/run_bench.sh [BUILD_DIR]   (default build-bench)
+#
+# Documents are generated into a temporary directory that is removed at the
+# end. Timings on a shared machine are noisy, so each one is the median of
+# several runs. Knobs (environment):
+#   BENCH_SIZES  decoder document sizes in MB        (1,16,256)
+#   BIG_DOC      the large document for peak memory  (1G)
+#   PEER_DOC     the document size for m11view/iconv (64M)
+#   BATCH_DOC    the size of each of the 64 batch documents (4M)
+#   RUNS         runs per timed command              (7)
+set -euo pipefail
+
+BUILD=${1:-build-bench}
+BIN=$BUILD/bin
+BENCH_SIZES=${BENCH_SIZES:-1,16,256}
+BIG_DOC=${BIG_DOC:-1G}
+PEER_DOC=${PEER_DOC:-64M}
+BATCH_DOC=${BATCH_DOC:-4M}
+RUNS=${RUNS:-7}
+KINDS=(prose escapes commands)
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/m11bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+TABLE=$WORK/table
+
+row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" >>"$TABLE"; }
+note() { echo "== $*" >&2; }
+
+# Wall time of one run of "$@" in seconds, its output thrown away.
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
+}
+
+# Median wall time of RUNS runs of "$@".
+median_seconds() {
+  local i
+  for ((i = 0; i < RUNS; i++)); do seconds "$@"; done | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "yes" : "**no**" }'; }
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a >= b) ? "yes" : "**no**" }'; }
+
+# m11view --format=plain to /dev/null; the plain format writes standard output.
+plain() { "$BIN/m11view" --format=plain "$1"; }
+
+# Peak resident set of m11view --format=plain on one file, in kB.
+peak_rss_kb() {
+  /usr/bin/time -v "$BIN/m11view" --format=plain "$1" 2>"$WORK/time.log" >/dev/null
+  awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$WORK/time.log"
+}
+
+machine() {
+  local cpu
+  cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+  echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) memory; $(date -u +%Y-%m-%d)"
+}
+
+decoder() {
+  note "decoder and floor over documents of ${BENCH_SIZES} MB (Google Benchmark, median of 5)"
+  "$BIN/m11bench" --sizes="$BENCH_SIZES" --benchmark_color=false --tsv="$WORK/decoder.tsv" \
+    >"$WORK/decoder.log" 2>&1 || { cat "$WORK/decoder.log" >&2; exit 1; }
+  local kind size dec flo r ns
+  while IFS=$'\t' read -r kind size dec flo r ns; do
+    row "decoder, $kind, $size MB: time / floor time ($dec vs $flo MB/s)" "$r" "≤ 1.5" "$(at_most "$r" 1.5)"
+  done <"$WORK/decoder.tsv"
+  local first last
+  for kind in "${KINDS[@]}"; do
+    first=$(awk -F'\t' -v k="$kind" '$1 == k { print $6; exit }' "$WORK/decoder.tsv")
+    last=$(awk -F'\t' -v k="$kind" '$1 == k { v = $6 } END { print v }' "$WORK/decoder.tsv")
+    row "decoder, $kind: ns per byte, smallest → largest document" "$first → $last ($(ratio "$last" "$first")×)" "flat" \
+      "$(awk -v a="$first" -v b="$last" 'BEGIN { print (b <= a * 1.15) ? "yes" : "**no**" }')"
+  done
+}
+
+memory() {
+  note "peak memory of m11view --format=plain at 1M and $BIG_DOC"
+  "$BIN/m11gen" prose 1M 1 "$WORK/small.m11"
+  "$BIN/m11gen" prose "$BIG_DOC" 1 "$WORK/big.m11"
+  local small big diff
+  small=$(peak_rss_kb "$WORK/small.m11")
+  big=$(peak_rss_kb "$WORK/big.m11")
+  rm -f "$WORK/big.m11"
+  diff=$((big - small))
+  row "m11view --format=plain peak RSS, 1 MB → $BIG_DOC document" "$small kB → $big kB ($diff kB)" "≤ 1024 kB more" \
+    "$(at_most "$diff" 1024)"
+}
+
+peer() {
+  note "m11view --format=plain against iconv on $PEER_DOC documents (median of $RUNS)"
+  local kind file view conv r
+  for kind in "${KINDS[@]}"; do
+    file=$WORK/peer-$kind.m11
+    "$BIN/m11gen" "$kind" "$PEER_DOC" 2 "$file"
+    plain "$file" >/dev/null  # warm the page cache for both
+    view=$(median_seconds plain "$file")
+    conv=$(median_seconds iconv -f CP437 -t UTF-8 "$file")
+    r=$(ratio "$view" "$conv")
+    row "m11view --format=plain / iconv, $kind $PEER_DOC (${view} s vs ${conv} s)" "$r" "≤ 1.0" "$(at_most "$r" 1.0)"
+    rm -f "$file"
+  done
+}
+
+batch_run() {
+  rm -rf "$WORK/out"
+  mkdir -p "$WORK/out"
+  "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" "$WORK"/batch/*.m11
+}
+
+batch() {
+  note "m11view -j N -o DIR over 64 documents of $BATCH_DOC (median of $RUNS)"
+  mkdir -p "$WORK/batch"
+  local i t1 tn n s
+  for ((i = 0; i < 64; i++)); do
+    "$BIN/m11gen" "${KINDS[i % 3]}" "$BATCH_DOC" "$((100 + i))" "$WORK/batch/doc$i.m11"
+  done
+  batch_run 1
+  t1=$(median_seconds batch_run 1)
+  for n in 2 4 8; do
+    tn=$(median_seconds batch_run "$n")
+    s=$(ratio "$t1" "$tn")
+    if [ "$n" = 8 ]; then
+      row "m11view -j 8 speed-up over -j 1 (${t1} s → ${tn} s)" "$s×" "≥ 6× with 8 free cores" "$(at_least "$s" 6)"
+    else
+      row "m11view -j $n speed-up over -j 1 (${t1} s → ${tn} s)" "$s×" "" ""
+    fi
+  done
+  rm -rf "$WORK/batch" "$WORK/out"
+}
+
+: >"$TABLE"
+decoder
+if [ -x "$BIN/m11view" ]; then
+  memory
+  if command -v iconv >/dev/null; then peer; else row "m11view / iconv" "iconv not installed" "≤ 1.0" "-"; fi
+  batch
+else
+  row "m11view figures" "m11view not built in $BIN" "" "-"
+fi
+
+echo
+machine
+echo
+echo "| Measure | Figure | Target | Met |"
+echo "|---|---|---|---|"
+cat "$TABLE"
