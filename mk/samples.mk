@@ -13,4 +13,4 @@ samples: build
 	done
 
 goldens: build
-	@sh tests/samples/make_goldens.sh $(BUILD)/bin/m11view samples tests/samples/golden
+	@sh tests/samples/make_goldens.sh $(BUILD)/bin/m11view $(BUILD)/lib/libvs_m11.so samples tests/samples/golden
