@@ -1,0 +1,248 @@
+// m11view's command line: errors and exit statuses, batch conversion into a
+// directory, standard input, short files and the choice of filter library.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "m11view_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using m11doc::Document;
+using m11host::kEnd;
+using m11host::readFile;
+using m11host::runM11view;
+using m11host::ScratchDir;
+
+std::string letter(const std::string &word) {
+  return Document().text(word + " one" + m11host::kEnd).text(word + " two" + kEnd).str();
+}
+
+bool contains(const std::string &haystack, const std::string &needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// ---- errors and exit statuses ---------------------------------------------
+
+TEST(Errors, BadInputsAreReportedAndTheOthersStillConverted) {
+  ScratchDir dir;
+  const std::string good = dir.file("good.m11", letter("good"));
+  const std::string missing = dir / "missing.m11";
+  fs::create_directory(dir / "folder");
+  const auto r = runM11view({"--format=plain", missing, dir / "folder", good});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "good one\ngood two\n");
+  EXPECT_EQ(r.err, "m11view: " + missing + ": No such file or directory\n" + "m11view: " +
+                       (dir / "folder") + ": Is a directory\n");
+}
+
+TEST(Errors, UnreadableInput) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file, so none is unreadable";
+  ScratchDir dir;
+  const std::string locked = dir.file("locked.m11", letter("x"));
+  chmod(locked.c_str(), 0);
+  const auto r = runM11view({locked});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "m11view: " + locked + ": Permission denied\n");
+}
+
+TEST(Errors, BadCommandLinesGiveTheUsageLineAndStatus2) {
+  ScratchDir dir;
+  const std::string doc = dir.file("d.m11", letter("x"));
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frobnicate", doc},        {"--format=pdf", doc},      {"--format"},
+      {"-j", "0", doc},             {"-j", "many", doc},        {"-o"},
+      {"--answers=1x", "--format=trace", doc},
+      {"--answers=1", doc},  // answers apply to the trace only
+      {},                           // no file
+  };
+  for (const auto &args : bad) {
+    const auto r = runM11view(args);
+    std::string joined;
+    for (const auto &a : args) joined += a + " ";
+    EXPECT_EQ(r.status, 2) << joined;
+    EXPECT_TRUE(r.err.rfind("m11view: ", 0) == 0 && contains(r.err, "\nusage: m11view ")) << r.err;
+    EXPECT_EQ(r.out, "") << joined;
+  }
+}
+
+TEST(Errors, HelpAndVersion) {
+  const auto help = runM11view({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: m11view ", 0), 0u);
+  EXPECT_TRUE(contains(help.out, "--format=FORMAT"));
+  const auto version = runM11view({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("m11view ", 0), 0u);
+}
+
+// ---- standard input and short files ----------------------------------------
+
+TEST(Input, StandardInputReadsLikeAFile) {
+  ScratchDir dir;
+  const std::string bytes = letter("piped");
+  const std::string path = dir.file("p.m11", bytes);
+  for (const char *format : {"--format=trace", "--format=text", "--format=html"}) {
+    const auto fromFile = runM11view({format, path});
+    const auto fromStdin = runM11view({format, "-"}, bytes);
+    EXPECT_EQ(fromStdin.status, 0);
+    if (std::string(format) == "--format=html") {
+      // Only the title, the document's name, differs.
+      std::string expected = fromFile.out;
+      expected.replace(expected.find("p.m11"), 5, "stdin");
+      EXPECT_EQ(fromStdin.out, expected);
+    } else {
+      EXPECT_EQ(fromStdin.out, fromFile.out) << format;
+    }
+  }
+}
+
+TEST(Input, AFileShorterThanItsHeaderIsShownWithAWarning) {
+  ScratchDir dir;
+  const std::string tiny = dir.file("tiny.m11", "0123456789");
+  const auto r = runM11view({"--format=trace", tiny});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "m11view: " + tiny + ": warning: only 10 bytes, shorter than the 500-byte header\n");
+  EXPECT_TRUE(contains(r.out, "SignalBreak 2 0 -> 0\n< -1\n")) << r.out;
+  const auto empty = runM11view({"--format=plain", dir.file("empty.m11", "")});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_TRUE(contains(empty.err, "warning: only 0 bytes")) << empty.err;
+}
+
+// ---- batch conversion ------------------------------------------------------
+
+TEST(Batch, WritesOneOutputPerInputNamedAfterItsBaseName) {
+  ScratchDir dir;
+  fs::create_directory(dir / "in");
+  const std::string a = dir.file("in/a.m11", letter("alpha"));
+  const std::string b = dir.file("in/b.doc.m11", letter("beta"));
+  const std::string c = dir.file("in/noext", letter("gamma"));
+  for (const char *format : {"text", "html", "plain", "trace"}) {
+    const std::string out = dir / (std::string("out-") + format);
+    const auto r = runM11view({std::string("--format=") + format, "-o", out, a, b, c});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string ext = std::string(format) == "html"    ? ".html"
+                            : std::string(format) == "trace" ? ".trace"
+                                                             : ".txt";
+    for (const auto &[input, name] :
+         std::vector<std::pair<std::string, std::string>>{{a, "a"}, {b, "b.doc"}, {c, "noext"}}) {
+      EXPECT_EQ(readFile(fs::path(out) / (name + ext)),
+                runM11view({std::string("--format=") + format, input}).out)
+          << format << " " << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3) << format;
+  }
+}
+
+TEST(Batch, ParallelConversionGivesTheSameFiles) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"-j", "4", "-o", dir / "par"};
+  std::vector<std::string> serial = {"-j1", "-o", dir / "ser"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string f = dir.file("doc" + std::to_string(i) + ".m11", letter("n" + std::to_string(i)));
+    args.push_back(f);
+    serial.push_back(f);
+  }
+  ASSERT_EQ(runM11view(args).status, 0);
+  ASSERT_EQ(runM11view(serial).status, 0);
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "doc" + std::to_string(i) + ".txt";
+    EXPECT_EQ(readFile(dir / ("par/" + name)), readFile(dir / ("ser/" + name)));
+    EXPECT_TRUE(contains(readFile(dir / ("par/" + name)), "n" + std::to_string(i) + " one"));
+  }
+}
+
+TEST(Batch, NeverOverwritesAnInput) {
+  ScratchDir dir;
+  // An input whose output name is its own name, and a symbolic link at an
+  // output name that points to another input.
+  const std::string self = dir.file("self.txt", letter("self"));
+  const std::string other = dir.file("other.m11", letter("other"));
+  const std::string victim = dir.file("victim.m11", letter("victim"));
+  fs::create_symlink(victim, dir / "other.txt");
+  const auto r = runM11view({"-o", dir.path().string(), self, other, victim});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.err, "m11view: " + self + ": not converted: " + dir.path().string() +
+                                  "/self.txt is one of the inputs\n"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, "m11view: " + other + ": not converted: ")) << r.err;
+  EXPECT_EQ(readFile(self), letter("self"));
+  EXPECT_EQ(readFile(victim), letter("victim"));
+  EXPECT_TRUE(contains(readFile(dir / "victim.txt"), "victim one"));
+}
+
+TEST(Batch, TwoInputsWithOneBaseNameDoNotOverwriteEachOther) {
+  ScratchDir dir;
+  fs::create_directories(dir / "x");
+  fs::create_directories(dir / "y");
+  const std::string first = dir.file("x/same.m11", letter("first"));
+  const std::string second = dir.file("y/same.m11", letter("second"));
+  const auto r = runM11view({"-o", dir / "out", first, second});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "m11view: " + second + ": not converted: " + (dir / "out") +
+                       "/same.txt is the output of " + first + "\n");
+  EXPECT_TRUE(contains(readFile(dir / "out/same.txt"), "first one"));
+}
+
+TEST(Batch, OutputsStayInsideTheDirectory) {
+  ScratchDir dir;
+  fs::create_directories(dir / "deep/er");
+  const std::string doc = dir.file("deep/d.m11", letter("deep"));
+  const auto r = runM11view({"-o", dir / "out", dir / "deep/er/../d.m11", "-", ".."}, letter("in"));
+  EXPECT_EQ(r.status, 1);  // ".." is a directory
+  EXPECT_TRUE(contains(r.err, "m11view: ..: Is a directory\n")) << r.err;
+  EXPECT_TRUE(contains(readFile(dir / "out/d.txt"), "deep one"));
+  EXPECT_TRUE(contains(readFile(dir / "out/stdin.txt"), "in one"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2);
+  (void)doc;
+}
+
+TEST(Batch, ABadInputDoesNotStopTheOthers) {
+  ScratchDir dir;
+  const std::string good = dir.file("good.m11", letter("good"));
+  const auto r = runM11view({"-o", dir / "out", dir / "missing.m11", good});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "m11view: " + (dir / "missing.m11") + ": No such file or directory\n");
+  EXPECT_TRUE(contains(readFile(dir / "out/good.txt"), "good one"));
+}
+
+// ---- the filter library ----------------------------------------------------
+
+TEST(Library, RefusesALibraryThatIsNotThisFilter) {
+  ScratchDir dir;
+  const std::string doc = dir.file("d.m11", letter("x"));
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--filter=" FAKE_FILTER, doc}, {}, "is not the Mass 11 filter (filter id 999, expected 1031)"},
+      {{doc}, {{"M11VIEW_FILTER", FAKE_FILTER}}, "is not the Mass 11 filter (filter id 999"},
+      {{"--filter", NOT_A_FILTER, doc}, {}, "is not the Mass 11 filter: it has no entry point VwGetRtns"},
+      {{"--filter=" + (dir / "none.so"), doc}, {}, "cannot load the filter library"},
+  };
+  for (const auto &c : cases) {
+    const auto r = runM11view(c.args, {}, c.env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.rfind("m11view: ", 0) == 0 && contains(r.err, c.message)) << r.err;
+  }
+}
+
+TEST(Library, FilterOptionOverridesTheEnvironment) {
+  ScratchDir dir;
+  const std::string doc = dir.file("d.m11", letter("x"));
+  const auto viaDefault = runM11view({"--format=plain", doc}, {}, {{"M11VIEW_FILTER", ""}});
+  EXPECT_EQ(viaDefault.status, 0) << viaDefault.err;
+  EXPECT_EQ(viaDefault.out, "x one\nx two\n");
+  const std::string real = fs::path(M11VIEW_BINARY).parent_path().parent_path() / "lib/libvs_m11.so";
+  const auto r = runM11view({"--format=plain", "--filter=" + real, doc}, {}, {{"M11VIEW_FILTER", FAKE_FILTER}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "x one\nx two\n");
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The text page and the HTML page of m11view on small built documents:
+// wrapping, indents, alignment, tab stops with leaders, line spacing,
+// subdocuments, page breaks, codes, and HTML escaping.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "m11view_runner.h"
+
+namespace {
+
+using m11doc::bytes;
+using m11doc::Document;
+using m11host::follow;
+using m11host::kEnd;
+using m11host::kTab;
+using m11host::runM11view;
+using m11host::ScratchDir;
+
+// A ruler text with line spacing `digits` and the given characters at their
+// columns (column x at index x, 144 twips each); '.' elsewhere.
+std::string ruler(const char *digits, const std::map<int, char> &marks) {
+  std::string r = std::string("..") + digits;
+  for (const auto &[column, c] : marks) {
+    if (static_cast<int>(r.size()) <= column) r.resize(static_cast<size_t>(column) + 1, '.');
+    r[static_cast<size_t>(column)] = c;
+  }
+  return r;
+}
+
+struct PageCase {
+  const char *why;
+  Document doc;
+  std::string expected;
+  std::vector<std::string> options = {};
+};
+
+Document withRuler(const std::string &rulerText, std::initializer_list<std::string> texts) {
+  Document d;
+  d.ruler(rulerText);
+  for (const auto &t : texts) d.text(t);
+  return d;
+}
+
+Document texts(std::initializer_list<std::string> bodies) {
+  Document d;
+  for (const auto &t : bodies) d.text(t);
+  return d;
+}
+
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.why; }
+
+std::string nameOf(const ::testing::TestParamInfo<PageCase> &info) {
+  return m11host::caseName(info.param.why);
+}
+
+class TextPage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(TextPage, LaysOutTheDocument) {
+  ScratchDir dir;
+  std::vector<std::string> args = GetParam().options;
+  args.push_back(dir.file("d.m11", GetParam().doc.str()));
+  const auto r = runM11view(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, GetParam().expected) << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, TextPage,
+    ::testing::Values(
+        PageCase{"words wrap before the right margin",
+                 withRuler(ruler("10", {{20, 'R'}}), {"one two three four five six seven" + kEnd}),
+                 "one two three four\nfive six seven\n"},
+        PageCase{"the first line at its own indent, the others at the left indent",
+                 withRuler(ruler("10", {{4, 'L'}, {8, 'B'}, {24, 'R'}}),
+                           {"aaa bbb ccc ddd eee fff ggg" + kEnd}),
+                 "        aaa bbb ccc ddd\n    eee fff ggg\n"},
+        PageCase{"the margin base of the header shifts the page",
+                 Document("3 ").text("x" + kEnd),
+                 "   x\n"},
+        PageCase{"a centred line",
+                 withRuler(ruler("10", {{20, 'R'}}), {follow('C') + "Title" + kEnd, "left" + kEnd}),
+                 "       Title\nleft\n"},
+        PageCase{"justified lines share out the room, leftmost gaps first; the last line is not",
+                 withRuler(ruler("10", {{20, 'J'}}), {"aaa bbb cc ddddd eeee" + kEnd}),
+                 "aaa   bbb  cc  ddddd\neeee\n"},
+        PageCase{"left, right, centre and decimal stops with their leaders",
+                 withRuler(ruler("10", {{9, '-'}, {10, 'T'}, {19, ','}, {20, '>'}, {29, '_'},
+                                        {30, 'V'}, {40, 'D'}, {41, '.'}, {60, 'R'}}),
+                           {"ab" + kTab + "cd" + kTab + "ef" + kTab + "xyz" + kTab + "3.25" + kEnd}),
+                 "ab--------cd......ef_________xyz       3.25\n"},
+        PageCase{"a decimal stop aligns a number without its character at its end",
+                 withRuler(ruler("10", {{10, 'D'}}), {kTab + "125" + kEnd, kTab + "7.5" + kEnd}),
+                 "       125\n         7.5\n"},
+        PageCase{"past the last stop, tabs go to every fifth column",
+                 withRuler(ruler("10", {{4, 'T'}}), {"abcdef" + kTab + "x" + kEnd}),
+                 "abcdef    x\n"},
+        PageCase{"double spacing puts a blank line after every line",
+                 withRuler(ruler("20", {}), {"one" + kEnd, "two" + kEnd}),
+                 "one\n\ntwo\n\n"},
+        PageCase{"empty paragraphs are empty lines", texts({"a" + kEnd, kEnd, "b" + kEnd}),
+                 "a\n\nb\n"},
+        PageCase{"a soft hyphen breaks a word that does not fit, and is invisible otherwise",
+                 withRuler(ruler("10", {{12, 'R'}}),
+                           {"the extra" + follow('-') + "ordinary a" + follow('-') + "b" + kEnd}),
+                 "the extra-\nordinary ab\n"},
+        PageCase{"a word longer than the line is cut at the margin",
+                 withRuler(ruler("10", {{8, 'R'}}), {"abcdefghijkl" + kEnd}),
+                 "abcdefgh\nijkl\n"},
+        PageCase{"a page break is a form feed line",
+                 texts({"a" + follow('B') + "b" + kEnd}),
+                 "a\n\f\nb\n"},
+        PageCase{"fields show placeholders; a non-breaking space joins words",
+                 withRuler(ruler("10", {{8, 'R'}}),
+                           {"Page " + follow('*') + " on " + follow('D') + " a" + follow('~') + "b" +
+                            kEnd}),
+                 "Page #\non\n[date]\na b\n"},
+        PageCase{"a header opened and closed by commands is marked once",
+                 texts({"<BH=1>Head" + kEnd, "Second" + kEnd, "<EH=1>Body" + kEnd}),
+                 "[Header 1]\nHead\nSecond\n[End of header 1]\nBody\n"},
+        PageCase{"a footnote stands where it is, inside its paragraph",
+                 texts({"Text" + follow('F') + "Note" + follow('E') + " more" + kEnd}),
+                 "Text\n[Footnote]\nNote\n[End of footnote]\nmore\n"},
+        PageCase{"footers and comments; a subdocument left open ends with the document",
+                 texts({"<BF=2>Foot<EF=1><BC=1>Remark" + kEnd}),
+                 "[Footer 2]\nFoot\n[End of footer 2]\n[Comment]\nRemark\n[End of comment]\n"},
+        PageCase{"embedded commands and unknown codes are hidden",
+                 texts({"a<Zz=1>b" + follow('q') + "c" + kEnd}), "abc\n"},
+        PageCase{"--show-codes shows them", texts({"a<Zz=1>b" + follow('q') + "c" + kEnd}),
+                 "a<Zz=1>bqc\n", {"--show-codes"}},
+        PageCase{"code page 437 glyphs", texts({bytes({133, 48}) + "lqk" + kEnd}), "┌─┐\n"}),
+    nameOf);
+
+// The HTML page: standalone, every piece of document text escaped.
+class HtmlPage : public ::testing::Test {
+ protected:
+  std::string html(const Document &doc, const std::string &name = "d.m11") {
+    const auto r = runM11view({"--format=html", dir.file(name, doc.str())});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(HtmlPage, EscapesDocumentTextAndTitle) {
+  const std::string out = html(texts({"Fish & \"chips\" <script>alert('x')</script>" + kEnd}),
+                               "a&<b>.m11");
+  EXPECT_NE(out.find("Fish &amp; &quot;chips&quot; &lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("<title>a&amp;&lt;b&gt;.m11</title>"), std::string::npos);
+  EXPECT_EQ(out.find("<script"), std::string::npos);
+}
+
+TEST_F(HtmlPage, IsOneStandalonePageThatFetchesNothing) {
+  const std::string out = html(texts({"x" + kEnd}));
+  EXPECT_EQ(out.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_NE(out.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(out.find("<style>"), std::string::npos);
+  EXPECT_NE(out.find("monospace"), std::string::npos);
+  for (const char *fetching : {"<script", "<link", "src=", "href=", "url(", "@import"}) {
+    EXPECT_EQ(out.find(fetching), std::string::npos) << fetching;
+  }
+  EXPECT_EQ(out.substr(out.size() - 8), "</html>\n");
+}
+
+TEST_F(HtmlPage, ShowsAttributesAlignmentLeadersSpacingAndBlocks) {
+  Document doc;
+  doc.ruler(ruler("20", {{9, '-'}, {10, 'T'}, {40, 'R'}}))
+      .text(follow('C') + bytes({133, 1}) + "Bold" + bytes({131}) + kEnd)
+      .text("a" + kTab + "b" + kEnd)
+      .text("<BH=1>Top<EH=1>" + kEnd);
+  const std::string out = html(doc);
+  EXPECT_NE(out.find("<div class=\"para centre gap1\">"), std::string::npos) << out;
+  EXPECT_NE(out.find("<span class=\"b\">Bold</span>"), std::string::npos);
+  EXPECT_NE(out.find("a<span class=\"leader\">---------</span>b"), std::string::npos);
+  EXPECT_NE(out.find("<section class=\"block header\">\n<div class=\"label\">Header 1</div>"),
+            std::string::npos);
+  EXPECT_NE(out.find(".b { font-weight: bold; }"), std::string::npos);
+}
+
+// The HTML page holds the very lines of the text page.
+TEST_F(HtmlPage, HoldsTheLinesOfTheTextPage) {
+  Document doc;
+  doc.ruler(ruler("10", {{4, 'L'}, {6, 'B'}, {19, ','}, {20, '>'}, {30, 'J'}}))
+      .text("one two three four five six seven eight nine" + kTab + "x" + kEnd);
+  const std::string path = dir.file("same.m11", doc.str());
+  const std::string text = runM11view({path}).out;
+  std::string out = runM11view({"--format=html", path}).out;
+  std::string fromHtml;
+  for (size_t at = out.find("<div class=\"l\">"); at != std::string::npos;
+       at = out.find("<div class=\"l\">", at + 1)) {
+    const size_t begin = at + 15, end = out.find("</div>", begin);
+    std::string line = out.substr(begin, end - begin);
+    for (size_t tag; (tag = line.find('<')) != std::string::npos;) {
+      line.erase(tag, line.find('>', tag) - tag + 1);
+    }
+    fromHtml += line + "\n";
+  }
+  EXPECT_EQ(fromHtml, text);
+}
+
+}  // namespace
