@@ -1,0 +1,30 @@
+# Fuzzing with libFuzzer and clang, in build directories of its own:
+#   make fuzz           build build-fuzz/ and run every target FUZZ_SECONDS each
+#   make fuzz-coverage  line coverage of filter/ reached by a corpus (build-fuzz-cov/)
+#   make fuzz-seeds     write the committed seed corpus fuzz/corpus/ again
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD ?= build-fuzz
+FUZZ_COV_BUILD ?= build-fuzz-cov
+# The corpus whose coverage fuzz-coverage measures: the committed seeds and
+# whatever `make fuzz` has found since.
+FUZZ_COV_CORPUS ?= fuzz/corpus $(FUZZ_BUILD)/corpus
+FUZZ_CONFIGURE = CC=clang CXX=clang++ cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVS_M11_WERROR=$(WERROR) -DVS_M11_BUILD_FUZZ=ON -DVS_M11_BUILD_TESTS=OFF \
+  -DVS_M11_BUILD_HOST=OFF $(CMAKE_ARGS)
+
+.PHONY: fuzz fuzz-build fuzz-coverage fuzz-seeds
+
+fuzz-build:
+	$(FUZZ_CONFIGURE) -B $(FUZZ_BUILD)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-seeds: fuzz-build
+	$(FUZZ_BUILD)/bin/m11_fuzz_seeds fuzz/corpus $(wildcard samples/*.m11)
+
+fuzz-coverage:
+	$(FUZZ_CONFIGURE) -DVS_M11_FUZZ_COVERAGE=ON -B $(FUZZ_COV_BUILD)
+	cmake --build $(FUZZ_COV_BUILD) -j $(JOBS)
+	fuzz/coverage.sh $(FUZZ_COV_BUILD) $(FUZZ_COV_CORPUS)
