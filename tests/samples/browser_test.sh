@@ -3,9 +3,8 @@
 # the browser built holds every word of the sample's plain text.
 #   browser_test.sh M11VIEW FILTER SAMPLE WORK_DIR
 # Exit status 77 (reported as skipped) when no Chromium is installed.
-set -u
+set -uf  # no globbing: the words of a document are not file patterns
 m11view=$1 filter=$2 sample=$3 work=$4
-name=$(basename "$sample" .m11)
 
 browser=
 for candidate in chromium chromium-browser google-chrome; do
@@ -16,6 +15,7 @@ if [ -z "$browser" ]; then
   exit 77
 fi
 
+name=$(basename "$sample" .m11)
 rm -rf "$work" && mkdir -p "$work" || exit 1
 "$m11view" --filter="$filter" --format=html "$sample" > "$work/$name.html" || exit 1
 "$m11view" --filter="$filter" --format=plain "$sample" > "$work/$name.plain" || exit 1
@@ -35,20 +35,22 @@ if [ $status -ne 0 ] || [ ! -s "$work/dom.html" ]; then
 fi
 
 # The text of the body as the browser holds it: tags dropped, the entities
-# that a serialised DOM uses turned back into characters.
+# that a serialised DOM uses turned back into characters. Words are compared
+# between any kind of space (a non-breaking one too) and form feeds.
 nbsp=$(printf '\302\240')
 sed -n '/<body/,$p' "$work/dom.html" | sed -e 's/<[^>]*>//g' \
   -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e "s/&#39;/'/g" \
-  -e "s/&nbsp;/$nbsp/g" -e 's/&amp;/\&/g' > "$work/dom.txt"
+  -e 's/&nbsp;/ /g' -e "s/$nbsp/ /g" -e 's/&amp;/\&/g' > "$work/dom.txt"
+sed -e "s/$nbsp/ /g" "$work/$name.plain" | tr '\f\v' '  ' > "$work/words.txt"
 
 missing=0
-for word in $(cat "$work/$name.plain"); do
+for word in $(cat "$work/words.txt"); do
   if ! grep -qF -- "$word" "$work/dom.txt"; then
     echo "missing from the rendered page: $word"
     missing=$((missing + 1))
   fi
 done
-words=$(wc -w < "$work/$name.plain")
+words=$(wc -w < "$work/words.txt")
 if [ "$words" -eq 0 ]; then
   echo "FAILED: the plain text of $sample holds no words"
   exit 1

@@ -1,0 +1,36 @@
+# Install rules: the filter library (with its versioned SONAME), its header,
+# a pkg-config file, a CMake package that exports the imported target
+# vs_m11::vs_m11, m11view and its man page. `make install PREFIX=DIR` runs
+# them through `cmake --install`.
+include(CMakePackageConfigHelpers)
+
+# Always lib, whatever the platform would choose: m11view looks for the
+# library in ../lib beside its own directory.
+set(VS_M11_INSTALL_LIBDIR lib)
+set(VS_M11_INSTALL_CMAKEDIR ${VS_M11_INSTALL_LIBDIR}/cmake/vs_m11)
+
+install(TARGETS vs_m11 EXPORT vs_m11Targets
+  LIBRARY DESTINATION ${VS_M11_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/vs_m11.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(EXPORT vs_m11Targets NAMESPACE vs_m11:: DESTINATION ${VS_M11_INSTALL_CMAKEDIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vs_m11Config.cmake.in
+  ${CMAKE_BINARY_DIR}/install/vs_m11Config.cmake
+  INSTALL_DESTINATION ${VS_M11_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/vs_m11ConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_BINARY_DIR}/install/vs_m11Config.cmake
+  ${CMAKE_BINARY_DIR}/install/vs_m11ConfigVersion.cmake
+  DESTINATION ${VS_M11_INSTALL_CMAKEDIR})
+
+# The .pc file finds its prefix from where it is installed, so the prefix
+# can be chosen at install time.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vs_m11.pc.in ${CMAKE_BINARY_DIR}/install/vs_m11.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/vs_m11.pc DESTINATION ${VS_M11_INSTALL_LIBDIR}/pkgconfig)
+
+if(TARGET m11view)
+  install(TARGETS m11view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/m11view.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Installs the build into a temporary prefix, then uses the installation as
+# a stranger would: builds a C host with pkg-config and one with the CMake
+# package, runs both on a sample, and runs the installed m11view on it.
+#   install_test.sh BUILD_DIR SOURCE_DIR CC
+set -eu
+build=$1 source=$2 cc=$3
+sample=$source/samples/table.m11
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix/usr" > "$prefix/install.log" || { cat "$prefix/install.log"; fail "cmake --install"; }
+root=$prefix/usr
+for file in lib/libvs_m11.so.1.0.0 lib/libvs_m11.so.1 lib/libvs_m11.so include/vs_m11.h \
+    lib/pkgconfig/vs_m11.pc lib/cmake/vs_m11/vs_m11Config.cmake \
+    lib/cmake/vs_m11/vs_m11ConfigVersion.cmake bin/m11view share/man/man1/m11view.1; do
+  [ -e "$root/$file" ] || fail "$file is not installed"
+done
+[ "$(readlink "$root/lib/libvs_m11.so")" = libvs_m11.so.1 ] || fail "libvs_m11.so does not point at libvs_m11.so.1"
+readelf -d "$root/lib/libvs_m11.so.1.0.0" | grep -q 'SONAME.*\[libvs_m11\.so\.1\]' || fail "the SONAME is not libvs_m11.so.1"
+
+expect_sample_text() {  # OUTPUT_FILE WHO
+  grep -q "Ferry timetable, winter 2026" "$1" || { cat "$1"; fail "$2 did not show the sample's text"; }
+}
+
+# A C host through pkg-config.
+export PKG_CONFIG_PATH=$root/lib/pkgconfig
+[ "$(pkg-config --modversion vs_m11)" = 1.0.0 ] || fail "pkg-config does not know vs_m11 1.0.0"
+# shellcheck disable=SC2046
+"$cc" -std=c11 -Wall -Wextra -Werror -o "$prefix/host" "$source/tests/samples/install_host.c" \
+  $(pkg-config --cflags --libs vs_m11) -Wl,-rpath,"$(pkg-config --variable=libdir vs_m11)" \
+  || fail "the C host does not build with pkg-config"
+"$prefix/host" "$sample" > "$prefix/host.out" || fail "the C host failed"
+expect_sample_text "$prefix/host.out" "the pkg-config host"
+grep -q "^Mass 11: [1-9][0-9]* paragraphs$" "$prefix/host.out" || { cat "$prefix/host.out"; fail "the C host read no paragraphs"; }
+
+# The same host through the CMake package.
+mkdir "$prefix/project"
+cat > "$prefix/project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(install_host C)
+find_package(vs_m11 1.0 REQUIRED)
+add_executable(install_host $source/tests/samples/install_host.c)
+target_link_libraries(install_host PRIVATE vs_m11::vs_m11)
+CMAKE
+cmake -S "$prefix/project" -B "$prefix/project/build" -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_PREFIX_PATH="$root" > "$prefix/cmake.log" 2>&1 || { cat "$prefix/cmake.log"; fail "find_package(vs_m11)"; }
+cmake --build "$prefix/project/build" > "$prefix/build.log" 2>&1 || { cat "$prefix/build.log"; fail "the CMake host does not build"; }
+"$prefix/project/build/install_host" "$sample" > "$prefix/cmake-host.out" || fail "the CMake host failed"
+expect_sample_text "$prefix/cmake-host.out" "the CMake package host"
+
+# The installed m11view finds the installed filter by itself.
+env -u M11VIEW_FILTER "$root/bin/m11view" --format=plain "$sample" > "$prefix/view.out" || fail "the installed m11view failed"
+expect_sample_text "$prefix/view.out" "the installed m11view"
+echo "installed into a temporary prefix and used it: pkg-config, CMake package, m11view"
