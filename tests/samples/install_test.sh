@@ -2,9 +2,11 @@
 # Installs the build into a temporary prefix, then uses the installation as
 # a stranger would: builds a C host with pkg-config and one with the CMake
 # package, runs both on a sample, and runs the installed m11view on it.
-#   install_test.sh BUILD_DIR SOURCE_DIR CC
+#   install_test.sh BUILD_DIR SOURCE_DIR CC [HOST_FLAGS]
+# HOST_FLAGS go to every compile and link of the hosts: a sanitizer build
+# needs its own flags in the programs that load its library.
 set -eu
-build=$1 source=$2 cc=$3
+build=$1 source=$2 cc=$3 flags=${4:-}
 sample=$source/samples/table.m11
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -27,8 +29,8 @@ expect_sample_text() {  # OUTPUT_FILE WHO
 # A C host through pkg-config.
 export PKG_CONFIG_PATH=$root/lib/pkgconfig
 [ "$(pkg-config --modversion vs_m11)" = 1.0.0 ] || fail "pkg-config does not know vs_m11 1.0.0"
-# shellcheck disable=SC2046
-"$cc" -std=c11 -Wall -Wextra -Werror -o "$prefix/host" "$source/tests/samples/install_host.c" \
+# shellcheck disable=SC2046,SC2086
+"$cc" -std=c11 -Wall -Wextra -Werror $flags -o "$prefix/host" "$source/tests/samples/install_host.c" \
   $(pkg-config --cflags --libs vs_m11) -Wl,-rpath,"$(pkg-config --variable=libdir vs_m11)" \
   || fail "the C host does not build with pkg-config"
 "$prefix/host" "$sample" > "$prefix/host.out" || fail "the C host failed"
@@ -45,7 +47,7 @@ add_executable(install_host $source/tests/samples/install_host.c)
 target_link_libraries(install_host PRIVATE vs_m11::vs_m11)
 CMAKE
 cmake -S "$prefix/project" -B "$prefix/project/build" -DCMAKE_C_COMPILER="$cc" \
-  -DCMAKE_PREFIX_PATH="$root" > "$prefix/cmake.log" 2>&1 || { cat "$prefix/cmake.log"; fail "find_package(vs_m11)"; }
+  -DCMAKE_PREFIX_PATH="$root" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" > "$prefix/cmake.log" 2>&1 || { cat "$prefix/cmake.log"; fail "find_package(vs_m11)"; }
 cmake --build "$prefix/project/build" > "$prefix/build.log" 2>&1 || { cat "$prefix/build.log"; fail "the CMake host does not build"; }
 "$prefix/project/build/install_host" "$sample" > "$prefix/cmake-host.out" || fail "the CMake host failed"
 expect_sample_text "$prefix/cmake-host.out" "the CMake package host"
