@@ -1,7 +1,9 @@
-# Fuzzing with libFuzzer and clang, in build directories of its own:
+# Fuzzing with libFuzzer and clang, in build directories of its own, and
+# the memory check of m11view:
 #   make fuzz           build build-fuzz/ and run every target FUZZ_SECONDS each
 #   make fuzz-coverage  line coverage of filter/ reached by a corpus (build-fuzz-cov/)
 #   make fuzz-seeds     write the committed seed corpus fuzz/corpus/ again
+#   make memcheck       m11view under valgrind over every sample
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
 FUZZ_COV_BUILD ?= build-fuzz-cov
@@ -28,3 +30,16 @@ fuzz-coverage:
 	$(FUZZ_CONFIGURE) -DVS_M11_FUZZ_COVERAGE=ON -B $(FUZZ_COV_BUILD)
 	cmake --build $(FUZZ_COV_BUILD) -j $(JOBS)
 	fuzz/coverage.sh $(FUZZ_COV_BUILD) $(FUZZ_COV_CORPUS)
+
+# m11view (from build/) under valgrind's memcheck over every sample, in the
+# text and HTML formats: any memory error or leak fails.
+MEMCHECK_FORMATS ?= text html
+.PHONY: memcheck
+memcheck: build
+	@for sample in $(wildcard samples/*.m11); do \
+	  for format in $(MEMCHECK_FORMATS); do \
+	    echo "valgrind m11view --format=$$format $$sample"; \
+	    valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,possible \
+	      $(BUILD)/bin/m11view --format=$$format $$sample > /dev/null || exit 1; \
+	  done; \
+	done
