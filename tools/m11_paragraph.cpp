@@ -91,12 +91,10 @@ class Encoder {
     if (c != U' ') sawOther_ = true;
     if (c == U'\\') return backslash();
     if (c == U'{') return tag();
+    if (c != U'\t' && !isPrintable(c)) return setCharacters();
     ++pos_;
     if (c == U'\t') return emitFollowCode(kTab);
-    if (c == U' ') return emit(" ", true);
-    if (isPrintable(c)) return emit(std::string(1, static_cast<char>(c)));
-    --pos_;
-    setCharacters();
+    emit(std::string(1, static_cast<char>(c)), c == U' ');
   }
 
   // \xHH is a raw byte; \ before \ { } < # . stands for that character.

@@ -68,7 +68,7 @@ bool writeAll(const std::string &path, const std::string &bytes) {
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(std::cout.flush());
   }
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = path + ".m11write-tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
