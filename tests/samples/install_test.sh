@@ -11,6 +11,9 @@ sample=$source/samples/table.m11
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
+for tool in pkg-config readelf; do
+  command -v $tool >/dev/null 2>&1 || fail "$tool is needed (Debian: pkg-config, binutils)"
+done
 
 cmake --install "$build" --prefix "$prefix/usr" > "$prefix/install.log" || { cat "$prefix/install.log"; fail "cmake --install"; }
 root=$prefix/usr
