@@ -24,6 +24,11 @@ class DocumentSink {
   // document (result -1).
   virtual void endOfRead(int32_t /*result*/) {}
 
+  // A sink whose characters are most of its work may hand out its own
+  // EmitChar routine, which receives the sink itself as user1 and avoids
+  // the indirection of emitChar.
+  virtual SoEmitChar directEmitChar() const { return nullptr; }
+
   // The output routines, with the filter's arguments before the user words.
   virtual void emitChar(int32_t ch) = 0;
   virtual void emitCharClass(int32_t ch, int32_t cls) = 0;

@@ -1,16 +1,38 @@
 #include "plain_format.h"
 
+#include <cstring>
+
 #include "codes.h"
 #include "cp437.h"
 
 namespace m11view {
 
+void PlainFormat::flushPending() {
+  out_.text().append(pending_, pendingUsed_);
+  pendingUsed_ = 0;
+  out_.flushIfFull();
+}
+
 void PlainFormat::character(int32_t ch) {
-  appendCp437(out_.text(), static_cast<uint8_t>(ch));
+  if (pendingUsed_ + sizeof(Utf8Char::bytes) > kPendingSize) flushPending();
+  const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));
+  std::memcpy(pending_ + pendingUsed_, u.bytes, sizeof u.bytes);
+  pendingUsed_ += u.length;
   paragraphHasText_ = true;
 }
 
+void PlainFormat::put(std::string_view bytes) {
+  if (pendingUsed_ + bytes.size() > kPendingSize) flushPending();
+  std::memcpy(pending_ + pendingUsed_, bytes.data(), bytes.size());
+  pendingUsed_ += bytes.size();
+}
+
 void PlainFormat::emitChar(int32_t ch) { character(ch); }
+
+// user1 is the DocumentSink pointer that the stream driver registered.
+void PlainFormat::emitCharDirect(int32_t ch, SoUser user1, SoUser) {
+  static_cast<PlainFormat *>(reinterpret_cast<DocumentSink *>(user1))->character(ch);
+}
 
 void PlainFormat::emitCharClass(int32_t ch, int32_t cls) {
   if (charClassFor(cls) == CharClass::Literal) character(ch);
@@ -20,9 +42,9 @@ void PlainFormat::emitCharClass(int32_t ch, int32_t cls) {
 // form feed, a non-breaking space as U+00A0.
 void PlainFormat::emitSpecial(int32_t code, int32_t) {
   switch (specialFor(code)) {
-    case Special::Tab: out_.append('\t'); break;
-    case Special::PageBreak: out_.append('\f'); break;
-    case Special::NonBreakingSpace: out_.append("\u00A0"); break;
+    case Special::Tab: put("\t"); break;
+    case Special::PageBreak: put("\f"); break;
+    case Special::NonBreakingSpace: put("\u00A0"); break;
     default: return;
   }
   paragraphHasText_ = true;
@@ -34,9 +56,8 @@ int32_t PlainFormat::signalBreak(int32_t code, int32_t) { return viewerAnswer(co
 // document holds the text after the last paragraph break, which is usually
 // nothing; it makes a line only when it has text.
 void PlainFormat::endOfRead(int32_t result) {
-  if (result == 0 || paragraphHasText_) out_.append('\n');
+  if (result == 0 || paragraphHasText_) put("\n");
   paragraphHasText_ = false;
-  out_.flushIfFull();
 }
 
 }  // namespace m11view

@@ -2,6 +2,8 @@
 // line per paragraph, tabs as tab characters, embedded commands left out.
 #pragma once
 
+#include <string_view>
+
 #include "document_sink.h"
 #include "output_buffer.h"
 
@@ -11,7 +13,9 @@ class PlainFormat final : public DocumentSink {
  public:
   explicit PlainFormat(OutputBuffer &out) : out_(out) {}
 
+  void endDocument() override { flushPending(); }
   void endOfRead(int32_t result) override;
+  SoEmitChar directEmitChar() const override { return &emitCharDirect; }
 
   void emitChar(int32_t ch) override;
   void emitCharClass(int32_t ch, int32_t cls) override;
@@ -29,9 +33,18 @@ class PlainFormat final : public DocumentSink {
   void setLineSpacing(int32_t, int32_t, int32_t, int32_t) override {}
 
  private:
+  static void emitCharDirect(int32_t ch, SoUser user1, SoUser user2);
   void character(int32_t ch);
+  void put(std::string_view bytes);
+  void flushPending();
 
+  // Characters gather here before they go to the output buffer: a plain
+  // conversion is mostly characters, and this keeps each one a table
+  // lookup and a 3-byte copy.
+  static constexpr size_t kPendingSize = 16 * 1024;
   OutputBuffer &out_;
+  char pending_[kPendingSize];
+  size_t pendingUsed_ = 0;
   bool paragraphHasText_ = false;
 };
 

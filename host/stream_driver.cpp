@@ -45,8 +45,9 @@ void registerRoutine(const FilterEntryPoints &e, FilterProc *p, int32_t id, Rout
   e.setSoRtn(id, reinterpret_cast<SoRtn>(routine), p);
 }
 
-void registerRoutines(const FilterEntryPoints &e, FilterProc *p) {
-  registerRoutine<SoEmitChar>(e, p, VW_RTN_EMIT_CHAR, onEmitChar);
+void registerRoutines(const FilterEntryPoints &e, FilterProc *p, const DocumentSink &sink) {
+  const SoEmitChar direct = sink.directEmitChar();
+  registerRoutine<SoEmitChar>(e, p, VW_RTN_EMIT_CHAR, direct != nullptr ? direct : onEmitChar);
   registerRoutine<SoEmitCharClass>(e, p, VW_RTN_EMIT_CHAR_CLASS, onEmitCharClass);
   registerRoutine<SoEmitSpecial>(e, p, VW_RTN_EMIT_SPECIAL, onEmitSpecial);
   registerRoutine<SoSetAttribute>(e, p, VW_RTN_SET_ATTRIBUTE, onSetAttribute);
@@ -94,7 +95,7 @@ bool decodeDocument(const FilterLibrary &filter, HostBlockFile &file, DocumentSi
     error = "out of memory";
     return false;
   }
-  registerRoutines(e, p);
+  registerRoutines(e, p, sink);
   e.setUser(reinterpret_cast<SoUser>(&sink), 0, p);
   sink.beginDocument();
   readToTheEnd(e, cf, p, sink);
