@@ -28,13 +28,14 @@ struct Token {
   enum class Type : uint8_t { Word, Spaces, Tab } type;
   Word word;
   int spaces = 0;
+  Cell space;  // how the spaces look (underlined between underlined words)
 };
 
 std::vector<Token> tokenize(const std::vector<Item> &items) {
   std::vector<Token> tokens;
   auto currentWord = [&]() -> Word & {
     if (tokens.empty() || tokens.back().type != Token::Type::Word) {
-      tokens.push_back({Token::Type::Word, {}, 0});
+      tokens.push_back({Token::Type::Word, {}, 0, {}});
     }
     return tokens.back().word;
   };
@@ -48,11 +49,12 @@ std::vector<Token> tokenize(const std::vector<Item> &items) {
       }
       case Item::Type::Space:
         if (tokens.empty() || tokens.back().type != Token::Type::Spaces) {
-          tokens.push_back({Token::Type::Spaces, {}, 0});
+          tokens.push_back({Token::Type::Spaces, {}, 0, {}});
         }
         tokens.back().spaces++;
+        tokens.back().space = item.cell;
         break;
-      case Item::Type::Tab: tokens.push_back({Token::Type::Tab, {}, 0}); break;
+      case Item::Type::Tab: tokens.push_back({Token::Type::Tab, {}, 0, {}}); break;
     }
   }
   return tokens;
@@ -83,7 +85,7 @@ class LineLayout {
       const Token &t = tokens[i];
       switch (t.type) {
         case Token::Type::Word: placeWord(t.word); break;
-        case Token::Type::Spaces: placeSpaces(t.spaces); break;
+        case Token::Type::Spaces: placeSpaces(t.spaces, t.space); break;
         case Token::Type::Tab: placeTab(tokens, i + 1); break;
       }
     }
@@ -117,8 +119,9 @@ class LineLayout {
 
   // Spaces between words wait until the next word, so that none are left at
   // the end of a line; typed spaces at the very start of a paragraph stay.
-  void placeSpaces(int count) {
+  void placeSpaces(int count, const Cell &look) {
     if (hasContent_) {
+      if (pendingSpaces_ == 0) pendingSpace_ = look;
       pendingSpaces_ += count;
     } else if (keepLeadingSpaces_ && lines_.empty()) {
       column_ = std::min(column_ + count, right() - 1);
@@ -128,7 +131,7 @@ class LineLayout {
   void placeCells(const std::vector<Cell> &cells, size_t from, size_t to) {
     if (hasContent_ && pendingSpaces_ > 0) {
       gaps_.push_back(static_cast<size_t>(column_));
-      column_ += pendingSpaces_;
+      for (int i = 0; i < pendingSpaces_; ++i) put(pendingSpace_);
     }
     pendingSpaces_ = 0;
     for (size_t i = from; i < to; ++i) put(cells[i]);
@@ -260,20 +263,21 @@ class LineLayout {
     line_.insert(line_.end(), content.begin(), content.end());
   }
 
-  // Spreads the room left on the line over the gaps between words, the
-  // leftmost gaps taking one more where it does not divide evenly.
+  // Spreads the room left on the line over the gaps between words as evenly
+  // as it divides, the extra spaces spaced out along the line.
   void justify() {
     const int room = right() - static_cast<int>(line_.size());
     if (room <= 0 || gaps_.empty() || hasTab_) return;
-    const int each = room / static_cast<int>(gaps_.size());
-    int extra = room % static_cast<int>(gaps_.size());
+    const int gapCount = static_cast<int>(gaps_.size());
+    const int each = room / gapCount;
+    const int extra = room % gapCount;
     std::vector<Cell> spread;
     spread.reserve(line_.size() + static_cast<size_t>(room));
-    size_t gap = 0;
+    int gap = 0;
     for (size_t i = 0; i < line_.size(); ++i) {
-      if (gap < gaps_.size() && gaps_[gap] == i) {
-        const int add = each + (extra-- > 0 ? 1 : 0);
-        spread.insert(spread.end(), static_cast<size_t>(add), kBlank);
+      if (gap < gapCount && gaps_[static_cast<size_t>(gap)] == i) {
+        const int add = each + (gap + 1) * extra / gapCount - gap * extra / gapCount;
+        spread.insert(spread.end(), static_cast<size_t>(add), line_[i]);
         ++gap;
       }
       spread.push_back(line_[i]);
@@ -296,6 +300,7 @@ class LineLayout {
   std::vector<Cell> line_;
   std::vector<size_t> gaps_;  // line positions where a run of spaces begins
   int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
+  Cell pendingSpace_;
   bool hasContent_ = false, hasTab_ = false, keepLeadingSpaces_ = false;
 };
 
