@@ -1,5 +1,6 @@
 #include "m11_paragraph.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "m11_charsets.h"
@@ -276,11 +277,9 @@ class Encoder {
   }
 
   static std::string describe(char32_t c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int shift = 12; shift >= 0; shift -= 4) hex.push_back(kHex[(c >> shift) & 0xF]);
-    if (c > 0xFFFF) hex.insert(0, 1, kHex[(c >> 16) & 0xF]);
-    return "U+" + hex;
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
   }
 
   void finish() {
