@@ -67,6 +67,7 @@ struct Counts {
   uint64_t tabs = 0;        // tab lists and stops
   uint64_t subdocuments = 0;
   uint64_t breaks = 0;
+  uint64_t stops = 0;       // SignalBreak 1
   uint64_t ends = 0;        // SignalBreak 2
   uint64_t sections = 0;
 
@@ -91,10 +92,13 @@ inline void endTabList(SoUser u1, SoUser) { ++of(u1).tabs; }
 inline void addTabStop(const TabStop *, SoUser u1, SoUser) { ++of(u1).tabs; }
 inline void setMargins(int32_t, int32_t, SoUser u1, SoUser) { ++of(u1).paragraph; }
 inline void beginSubdocument(int32_t, int32_t, SoUser u1, SoUser) { ++of(u1).subdocuments; }
+// Like a viewer, stops at each paragraph end (so each VwStreamRead call
+// reads one paragraph) and declines every other break.
 inline int32_t signalBreak(int32_t code, int32_t, SoUser u1, SoUser) {
   ++of(u1).breaks;
+  if (code == VW_BREAK_STOP) ++of(u1).stops;
   if (code == VW_BREAK_END) ++of(u1).ends;
-  return 0;  // never stop: one VwStreamRead call decodes the whole document
+  return code == VW_BREAK_STOP ? 1 : 0;
 }
 inline void setSectionKind(int32_t, SoUser u1, SoUser) { ++of(u1).sections; }
 inline void setLineSpacing(int32_t, int32_t, int32_t, int32_t, SoUser u1, SoUser) {

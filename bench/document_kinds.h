@@ -38,7 +38,8 @@ struct Stats {
   uint64_t bytes = 0;
   uint64_t textRecords = 0;
   uint64_t rulerRecords = 0;
-  uint64_t textBodyBytes = 0;  // for prose every one of them is a printable character
+  uint64_t textBodyBytes = 0;
+  uint64_t paragraphs = 0;  // paragraph ends: stop requests of kParagraphEnd
 };
 
 // splitmix64: tiny, and defined bit for bit, unlike the distributions of
@@ -68,6 +69,10 @@ using m11doc::bytes;
 
 inline constexpr std::size_t kMaxBody = 1023;  // what a record buffer holds
 inline constexpr std::size_t kChunkSize = 1 << 20;
+
+// A paragraph ends with an escape whose follow code asks the host to stop;
+// a viewer answers 1 there, so it reads one paragraph per VwStreamRead.
+inline const std::string kParagraphEnd = bytes({133, 4, 'A'});
 
 inline constexpr std::array<std::string_view, 24> kWords = {
     "the",     "report",  "of",     "committee", "and",      "a",      "document", "was",
@@ -224,14 +229,17 @@ Stats generate(Kind kind, uint64_t size, uint64_t seed, Sink &&sink) {
   detail::ChunkedWriter writer(sink);
   writer.record(m11doc::kRulerType, detail::ruler(rng), stats);
   while (writer.size() < size) {
-    switch (kind) {
-      case Kind::prose: writer.record(m11doc::kTextType, detail::proseBody(rng), stats); break;
-      case Kind::escapes: writer.record(m11doc::kTextType, detail::escapeBody(rng), stats); break;
-      case Kind::commands:
-        if (rng.below(3) == 0) writer.record(m11doc::kRulerType, detail::ruler(rng), stats);
-        writer.record(m11doc::kTextType, detail::commandBody(rng), stats);
-        break;
+    if (kind == Kind::commands && rng.below(3) == 0) {
+      writer.record(m11doc::kRulerType, detail::ruler(rng), stats);
     }
+    std::string body = kind == Kind::prose     ? detail::proseBody(rng)
+                       : kind == Kind::escapes ? detail::escapeBody(rng)
+                                               : detail::commandBody(rng);
+    if (rng.below(3) == 0) {
+      body += detail::kParagraphEnd;
+      ++stats.paragraphs;
+    }
+    writer.record(m11doc::kTextType, body, stats);
   }
   writer.flush();
   stats.bytes = writer.size();

@@ -39,11 +39,14 @@ TEST(Generator, EveryKindDecodesToItsEnd) {
   }
 }
 
-// Prose is printable text only: one EmitChar per body byte, so a record
-// framed wrongly anywhere (a pad byte missing between chunks) shows here.
+// Prose is printable text and paragraph ends only: one EmitChar per body
+// byte but the three of each paragraph end, so a record framed wrongly
+// anywhere (a pad byte missing between chunks) shows here.
 TEST(Generator, ProseIsFramedAsWritten) {
   const Decoded d = decode(Kind::prose);
-  EXPECT_EQ(d.counts.chars, d.stats.textBodyBytes);
+  EXPECT_EQ(d.counts.chars, d.stats.textBodyBytes - 3 * d.stats.paragraphs);
+  EXPECT_EQ(d.counts.stops, d.stats.paragraphs);
+  EXPECT_GT(d.stats.paragraphs, d.stats.textRecords / 4);
   EXPECT_EQ(d.counts.attributes + d.counts.classed + d.counts.specials, 0u);
   EXPECT_EQ(d.stats.rulerRecords, 1u);
 }

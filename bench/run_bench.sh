@@ -80,6 +80,27 @@ decoder() {
   done
 }
 
+# Instructions of one decode (or floor read) of a 4 MB document, counted by
+# callgrind: unlike times, these repeat exactly on a busy machine.
+instructions_of() {
+  valgrind --tool=callgrind --toggle-collect=m11countRun --callgrind-out-file="$WORK/callgrind.out" \
+    "$BIN/m11count" "$1" "$2" 4 2>&1 | awk '/Collected/ { print $4 }'
+}
+
+instructions() {
+  if ! command -v valgrind >/dev/null; then
+    row "decoder instructions / floor instructions" "valgrind not installed" "" "-"
+    return
+  fi
+  note "instruction counts of decoder and floor (callgrind, 4 MB documents)"
+  local kind d f
+  for kind in "${KINDS[@]}"; do
+    d=$(instructions_of decode "$kind")
+    f=$(instructions_of floor "$kind")
+    row "decoder, $kind, 4 MB: instructions / floor instructions (callgrind)" "$(ratio "$d" "$f")" "(time is the target)" ""
+  done
+}
+
 memory() {
   note "peak memory of m11view --format=plain at 1M and $BIG_DOC"
   "$BIN/m11gen" prose 1M 1 "$WORK/small.m11"
@@ -137,6 +158,7 @@ batch() {
 
 : >"$TABLE"
 decoder
+instructions
 if [ -x "$BIN/m11view" ]; then
   memory
   if command -v iconv >/dev/null; then peer; else row "m11view / iconv" "iconv not installed" "≤ 1.0" "-"; fi
