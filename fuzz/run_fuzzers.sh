@@ -25,7 +25,9 @@ for target in "${targets[@]}"; do
   # Samples are raw documents: the document target reads their last 16
   # bytes as its control block.
   if [ "$target" = document ] && compgen -G "samples/*.m11" >/dev/null; then seeds+=(samples); fi
-  "$build/bin/${target}_fuzzer" "$build/corpus/$target" "${seeds[@]}" \
+  options=()
+  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  "$build/bin/${target}_fuzzer" "$build/corpus/$target" "${seeds[@]}" "${options[@]}" \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=20000 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     >"$build/logs/$target.log" 2>&1 &
