@@ -148,4 +148,45 @@ TEST(HostileHost, AFileMovedBetweenReadCallsResumesWhereTheStreamStands) {
   }
 }
 
+// Two streams of one document over a single BlockFile, read in turns: each
+// moves the file under the other's feet, and each still gets its bytes.
+TEST(HostileHost, TwoStreamsSharingOneFileEachGetTheirOwnBytes) {
+  struct Reader {
+    FilterProc *proc = VwAllocProc();
+    CharFile *cf = nullptr;
+    LeanHost host;
+    bool ended = false;
+  };
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("document seed " + std::to_string(seed));
+    const std::vector<uint8_t> bytes = m11hard::RandomDocument(seed).make();
+    PlainFile still(bytes);
+    LeanHost reference;
+    reference.setAnswers(kAlwaysStop, 1);
+    ASSERT_NE(decodeAll(still, reference, static_cast<long>(bytes.size())), -1);
+
+    PlainFile shared(bytes);
+    Reader readers[2];
+    for (Reader &r : readers) {
+      VwLocalUp(shared.bf(), &r.cf, r.proc);
+      r.host.setAnswers(kAlwaysStop, 1);
+      r.host.attach(r.proc);
+      StreamFileInfo info;
+      VwStreamOpen(r.cf, 0, nullptr, &info, r.proc);
+      VwStreamSection(nullptr, r.proc);
+    }
+    for (long turn = 0; !(readers[0].ended && readers[1].ended); ++turn) {
+      ASSERT_LT(turn, 2 * static_cast<long>(bytes.size()));
+      Reader &r = readers[turn % 2];
+      if (!r.ended) r.ended = VwStreamRead(r.cf, r.proc) == -1;
+    }
+    for (Reader &r : readers) {
+      EXPECT_EQ(r.host.digest, reference.digest);
+      BlockFile *back = nullptr;
+      VwLocalDown(r.cf, &back, nullptr);
+      VwFreeProc(r.proc);
+    }
+  }
+}
+
 }  // namespace
