@@ -62,7 +62,7 @@ bool makeDirectories(const std::string &dir, std::string &error) {
   }
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = "not a directory";
+    error = std::strerror(ENOTDIR);
     return false;
   }
   return true;

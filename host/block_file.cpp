@@ -83,9 +83,19 @@ void installOps(HostBlockFile &file) {
   file.base.ops.open = openOp;
 }
 
+// Input that cannot be read in place (standard input, pipes, devices) is
+// held in memory. The filter addresses files with 32-bit offsets, so more
+// than 4 GiB is refused rather than read without end.
+constexpr uint64_t kMaxMemoryInput = uint64_t{1} << 32;
+
 bool readAll(int fd, std::vector<uint8_t> &into, std::string &error) {
   uint8_t chunk[65536];
   for (;;) {
+    if (into.size() > kMaxMemoryInput) {
+      error = "more than 4 GiB that cannot be read in place";
+      into.clear();
+      return false;
+    }
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

@@ -107,6 +107,8 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
   } else if (matches(arg, "--output") || matches(arg, "-o")) {
     if (!need(arg.substr(0, 2) == "--" ? "--output" : "-o")) return false;
     o.outputDir = std::string(v);
+    // "out/" and "out" name the same directory; keep "/" itself.
+    while (o.outputDir.size() > 1 && o.outputDir.back() == '/') o.outputDir.pop_back();
     if (o.outputDir.empty()) {
       error = "the output directory name is empty";
       return false;
