@@ -142,6 +142,7 @@ void HtmlFormat::writeSegment(const Segment &segment) {
   o.append("\">\n");
   for (const auto &line : segment.lines) writeLine(line);
   o.append("</div>\n");
+  out_.flushIfFull();
 }
 
 void HtmlFormat::writeBlockBegin(int32_t kind, int32_t variant, int column) {

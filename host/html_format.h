@@ -23,7 +23,6 @@ class HtmlFormat final : public PageBuilder {
   void writeBlockBegin(int32_t kind, int32_t variant, int column) override;
   void writeBlockEnd(int32_t kind, int32_t variant, int column) override;
   void writePageBreak() override;
-  void paragraphDone() override { out_.flushIfFull(); }
 
  private:
   void writeLine(const std::vector<Cell> &line);

@@ -322,7 +322,18 @@ Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &for
 
 // ---- PageBuilder ------------------------------------------------------------
 
+// A paragraph is laid out when it ends, so its text is held until then. A
+// paragraph of megabytes (a damaged or generated file) is laid out in
+// pieces instead, cut at a space where it can be, so that memory stays
+// bounded; only the line before each cut then misses its justification.
+constexpr size_t kSegmentItemsBeforeCut = 64 * 1024;
+constexpr size_t kSegmentItemsHardCut = 4 * kSegmentItemsBeforeCut;
+
 void PageBuilder::add(Item::Type type, uint8_t code, CellKind kind) {
+  if ((items_.size() >= kSegmentItemsBeforeCut && type == Item::Type::Space) ||
+      items_.size() >= kSegmentItemsHardCut) {
+    flushSegment();
+  }
   items_.push_back({type, Cell{code, kind, attributes_}});
 }
 
@@ -464,7 +475,6 @@ void PageBuilder::endOfRead(int32_t result) {
   attributes_ = 0;
   firstLineOfParagraph_ = true;
   paragraphHasOutput_ = false;
-  paragraphDone();
 }
 
 void PageBuilder::endDocument() {

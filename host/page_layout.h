@@ -92,8 +92,6 @@ class PageBuilder : public DocumentSink {
   virtual void writeBlockBegin(int32_t kind, int32_t variant, int column) = 0;
   virtual void writeBlockEnd(int32_t kind, int32_t variant, int column) = 0;
   virtual void writePageBreak() = 0;
-  // After each paragraph: a chance to flush output.
-  virtual void paragraphDone() {}
 
  private:
   void addGlyph(uint8_t code, CellKind kind);

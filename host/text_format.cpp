@@ -31,6 +31,7 @@ void TextFormat::writeSegment(const Segment &segment) {
     text.push_back('\n');
     text.append(static_cast<size_t>(segment.blankLinesAfterEachLine), '\n');
   }
+  out_.flushIfFull();
 }
 
 void TextFormat::writeMarker(int column, std::string_view marker) {

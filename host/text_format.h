@@ -15,7 +15,6 @@ class TextFormat final : public PageBuilder {
   void writeBlockBegin(int32_t kind, int32_t variant, int column) override;
   void writeBlockEnd(int32_t kind, int32_t variant, int column) override;
   void writePageBreak() override;
-  void paragraphDone() override { out_.flushIfFull(); }
 
  private:
   void writeMarker(int column, std::string_view text);
