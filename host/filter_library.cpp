@@ -66,7 +66,7 @@ bool FilterLibrary::open(const std::string &path, std::string &error) {
     error = "cannot load the filter library " + path + ": " + (why ? why : "unknown error");
     return false;
   }
-  return lookUpExports(error) && fillEntryTable(error) && checkIdentity(error);
+  return lookUpExports(error) && checkIdentity(error) && fillEntryTable(error);
 }
 
 bool FilterLibrary::lookUpExports(std::string &error) {
@@ -84,6 +84,27 @@ bool FilterLibrary::lookUpExports(std::string &error) {
 bool FilterLibrary::fillEntryTable(std::string &error) {
   VwEntry table[VW_ENTRY_TABLE_SLOTS] = {};
   getRtns_(table, kInterfaceVersion);
+  // The table must hand out the very functions that the library exports
+  // under their names; anything else is not the filter this host knows.
+  struct Slot {
+    int index;
+    const char *name;
+  };
+  constexpr Slot kUsedSlots[] = {
+      {VW_ENTRY_STREAM_OPEN, "VwStreamOpen"}, {VW_ENTRY_STREAM_SECTION, "VwStreamSection"},
+      {VW_ENTRY_STREAM_READ, "VwStreamRead"}, {VW_ENTRY_LOCAL_UP, "VwLocalUp"},
+      {VW_ENTRY_LOCAL_DOWN, "VwLocalDown"},   {VW_ENTRY_ALLOC_PROC, "VwAllocProc"},
+      {VW_ENTRY_FREE_PROC, "VwFreeProc"},     {VW_ENTRY_SET_USER, "VwSetUser"},
+      {VW_ENTRY_SET_SO_RTN, "VwSetSoRtn"},
+  };
+  for (const Slot &slot : kUsedSlots) {
+    if (table[slot.index] == nullptr ||
+        table[slot.index] != symbolAs<VwEntry>(handle_, slot.name)) {
+      error = path_ + " is not the Mass 11 filter: entry table slot " +
+              std::to_string(slot.index) + " is not " + slot.name;
+      return false;
+    }
+  }
   entries_.streamOpen = slotAs<VwFnStreamOpen>(table[VW_ENTRY_STREAM_OPEN]);
   entries_.streamSection = slotAs<VwFnStreamSection>(table[VW_ENTRY_STREAM_SECTION]);
   entries_.streamRead = slotAs<VwFnStreamRead>(table[VW_ENTRY_STREAM_READ]);
@@ -93,12 +114,6 @@ bool FilterLibrary::fillEntryTable(std::string &error) {
   entries_.freeProc = slotAs<VwFnFreeProc>(table[VW_ENTRY_FREE_PROC]);
   entries_.setUser = slotAs<VwFnSetUser>(table[VW_ENTRY_SET_USER]);
   entries_.setSoRtn = slotAs<VwFnSetSoRtn>(table[VW_ENTRY_SET_SO_RTN]);
-  const FilterEntryPoints &e = entries_;
-  if (!e.streamOpen || !e.streamSection || !e.streamRead || !e.localUp || !e.localDown ||
-      !e.allocProc || !e.freeProc || !e.setUser || !e.setSoRtn) {
-    error = path_ + " is not the Mass 11 filter: its entry table has empty slots";
-    return false;
-  }
   return true;
 }
 

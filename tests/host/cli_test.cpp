@@ -223,6 +223,7 @@ TEST(Library, RefusesALibraryThatIsNotThisFilter) {
       {{"--filter=" FAKE_FILTER, doc}, {}, "is not the Mass 11 filter (filter id 999, expected 1031)"},
       {{doc}, {{"M11VIEW_FILTER", FAKE_FILTER}}, "is not the Mass 11 filter (filter id 999"},
       {{"--filter", NOT_A_FILTER, doc}, {}, "is not the Mass 11 filter: it has no entry point VwGetRtns"},
+      {{"--filter=" FAKE_TABLE, doc}, {}, "is not the Mass 11 filter: entry table slot 0 is not VwStreamOpen"},
       {{"--filter=" + (dir / "none.so"), doc}, {}, "cannot load the filter library"},
   };
   for (const auto &c : cases) {

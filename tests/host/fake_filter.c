@@ -1,13 +1,19 @@
 /* A library with every entry point name of the filter's interface that is
- * not the Mass 11 filter: it answers another filter id. m11view must refuse
- * it before it reads any document, so only the two information entry points
- * are real; the rest are never called. */
+ * not the Mass 11 filter: it answers another filter id or, built with
+ * FAKE_FILTER_ID 1031, the right one with an entry table that does not hold
+ * its own entry points. m11view must refuse it before it reads any
+ * document, so only the two information entry points are real; the rest are
+ * never called. */
 #include <stdint.h>
 #include <string.h>
 
 typedef void (*Entry)(void);
 
-enum { kSaveAreaRequest = 1, kFilterIdsRequest = 7, kSaveAreaSize = 260, kFakeFilterId = 999 };
+#ifndef FAKE_FILTER_ID
+#define FAKE_FILTER_ID 999
+#endif
+
+enum { kSaveAreaRequest = 1, kFilterIdsRequest = 7, kSaveAreaSize = 260 };
 
 static void Unused(void) {}
 
@@ -20,7 +26,7 @@ int32_t VwGetInfo(void *answer, int32_t request, void *unused) {
   (void)unused;
   uint16_t value = 0;
   switch (request & 0xFFFF) {
-    case kFilterIdsRequest: value = kFakeFilterId; break;
+    case kFilterIdsRequest: value = FAKE_FILTER_ID; break;
     case kSaveAreaRequest: value = kSaveAreaSize; break;
     default: return 0;
   }
