@@ -79,6 +79,21 @@ TEST(Trace, AnswersReachSubdocumentBreaks) {
                        callStart + lines({"SignalBreak 2 0 -> 0", "< -1"}));
 }
 
+// Attribute, special, literal and subdocument calls, each with its
+// arguments in order.
+TEST(Trace, EveryRoutineLineCarriesItsArguments) {
+  ScratchDir dir;
+  const std::string body = bytes({133, 1}) + "B" + bytes({131}) + kTab + bytes({133, 52, 200}) +
+                           follow('F') + follow('E');
+  const auto r = runM11view({"--format=trace", dir.file("r.m11", Document().text(body).str())});
+  EXPECT_EQ(r.out, head() +
+                       lines({"> VwStreamRead", "SetAlignment 1", "SetMargins 0 10800",
+                              "SetIndents 0 0 0", "SetAttribute 2 1", "EmitChar 66",
+                              "SetAttribute 2 0", "EmitSpecial 1 1", "EmitCharClass 200 2",
+                              "SignalBreak 6 0 -> 0", "BeginSubdocument 3 0",
+                              "SignalBreak 7 0 -> 0", "SignalBreak 2 0 -> 0", "< -1"}));
+}
+
 struct PlainCase {
   const char *why;
   std::vector<std::string> records;
