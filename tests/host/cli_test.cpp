@@ -69,6 +69,13 @@ TEST(Errors, BadCommandLinesGiveTheUsageLineAndStatus2) {
   }
 }
 
+TEST(Errors, AFailedWriteIsAFailure) {
+  ScratchDir dir;
+  const auto r = runM11view({dir.file("d.m11", letter("x"))}, {}, {}, "/dev/full");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "m11view: standard output: No space left on device\n");
+}
+
 TEST(Errors, HelpAndVersion) {
   const auto help = runM11view({"--help"});
   EXPECT_EQ(help.status, 0);

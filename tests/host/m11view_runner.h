@@ -60,17 +60,19 @@ class ScratchDir {
 };
 
 // Runs m11view with `args`, `input` on standard input, and `env` added to
-// the environment (an empty value removes the variable).
+// the environment (an empty value removes the variable). Standard output
+// is captured, or goes to `stdoutPath` when one is given.
 inline RunResult runM11view(const std::vector<std::string> &args, const std::string &input = {},
-                            const std::map<std::string, std::string> &env = {}) {
+                            const std::map<std::string, std::string> &env = {},
+                            const std::string &stdoutPath = {}) {
   ScratchDir io;
   const std::string inPath = io.file("stdin", input);
-  const std::string outPath = io / "stdout";
+  const std::string outPath = stdoutPath.empty() ? io / "stdout" : stdoutPath;
   const std::string errPath = io / "stderr";
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | (stdoutPath.empty() ? O_TRUNC : 0), 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
     dup2(out, 1);
@@ -92,7 +94,7 @@ inline RunResult runM11view(const std::vector<std::string> &args, const std::str
   waitpid(pid, &wstatus, 0);
   RunResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  r.out = readFile(outPath);
+  if (stdoutPath.empty()) r.out = readFile(outPath);
   r.err = readFile(errPath);
   return r;
 }
