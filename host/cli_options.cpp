@@ -35,8 +35,8 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-// Splits "--name=value" and "--name value"; `next` advances past a value
-// taken from the following argument.
+// Walks argv. An option's value is attached to it ("--format=html", "-j4")
+// or is the next argument ("--format html", "-j 4").
 class ArgumentReader {
  public:
   ArgumentReader(int argc, char **argv) : argc_(argc), argv_(argv) {}
