@@ -17,47 +17,68 @@ constexpr int kMaxBlankLines = 4;
 
 const Cell kBlank{};
 
-// A word: glyphs between spaces and tabs, with the places where a soft
-// hyphen allows it to be broken.
-struct Word {
-  std::vector<Cell> cells;
-  std::vector<size_t> hyphenPoints;  // break after cells[0..p)
-};
-
+// A paragraph's text split at spaces and tabs. Words do not own their
+// cells: every token refers to a range of one flat array, so that splitting
+// costs no allocation per word.
 struct Token {
   enum class Type : uint8_t { Word, Spaces, Tab } type;
-  Word word;
-  int spaces = 0;
-  Cell space;  // how the spaces look (underlined between underlined words)
+  uint32_t begin = 0, end = 0;                // Word: its cells
+  uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
+  int spaces = 0;                             // Spaces: how many
+  Cell space{};  // how the spaces look (underlined between underlined words)
 };
 
-std::vector<Token> tokenize(const std::vector<Item> &items) {
-  std::vector<Token> tokens;
-  auto currentWord = [&]() -> Word & {
-    if (tokens.empty() || tokens.back().type != Token::Type::Word) {
-      tokens.push_back({Token::Type::Word, {}, 0, {}});
+struct Tokens {
+  std::vector<Cell> cells;
+  // Where a soft hyphen allows a break: after this many cells of its word.
+  std::vector<uint32_t> hyphens;
+  std::vector<Token> list;
+};
+
+// A word as the layout sees it: its cells and its break points.
+struct Word {
+  const Cell *cells;
+  size_t size;
+  const uint32_t *hyphens;
+  size_t hyphenCount;
+};
+
+Tokens tokenize(const std::vector<Item> &items) {
+  Tokens t;
+  t.cells.reserve(items.size());
+  auto currentWord = [&]() -> Token & {
+    if (t.list.empty() || t.list.back().type != Token::Type::Word) {
+      const auto at = static_cast<uint32_t>(t.cells.size());
+      const auto hyphenAt = static_cast<uint32_t>(t.hyphens.size());
+      t.list.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
     }
-    return tokens.back().word;
+    return t.list.back();
   };
   for (const Item &item : items) {
     switch (item.type) {
-      case Item::Type::Glyph: currentWord().cells.push_back(item.cell); break;
+      case Item::Type::Glyph:
+        currentWord().end++;
+        t.cells.push_back(item.cell);
+        break;
       case Item::Type::SoftHyphen: {
-        Word &w = currentWord();
-        if (!w.cells.empty()) w.hyphenPoints.push_back(w.cells.size());
+        Token &w = currentWord();
+        if (w.end > w.begin) {
+          t.hyphens.push_back(w.end - w.begin);
+          w.hyphensEnd++;
+        }
         break;
       }
       case Item::Type::Space:
-        if (tokens.empty() || tokens.back().type != Token::Type::Spaces) {
-          tokens.push_back({Token::Type::Spaces, {}, 0, {}});
+        if (t.list.empty() || t.list.back().type != Token::Type::Spaces) {
+          t.list.push_back({Token::Type::Spaces});
         }
-        tokens.back().spaces++;
-        tokens.back().space = item.cell;
+        t.list.back().spaces++;
+        t.list.back().space = item.cell;
         break;
-      case Item::Type::Tab: tokens.push_back({Token::Type::Tab, {}, 0, {}}); break;
+      case Item::Type::Tab: t.list.push_back({Token::Type::Tab}); break;
     }
   }
-  return tokens;
+  return t;
 }
 
 int blankLinesFor(int32_t lineSpacing) {
@@ -80,13 +101,14 @@ class LineLayout {
     keepLeadingSpaces_ = firstLineOfParagraph;
   }
 
-  std::vector<std::vector<Cell>> run(const std::vector<Token> &tokens) {
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      const Token &t = tokens[i];
+  std::vector<std::vector<Cell>> run(const Tokens &tokens) {
+    tokens_ = &tokens;
+    for (size_t i = 0; i < tokens.list.size(); ++i) {
+      const Token &t = tokens.list[i];
       switch (t.type) {
-        case Token::Type::Word: placeWord(t.word); break;
+        case Token::Type::Word: placeWord(wordOf(t)); break;
         case Token::Type::Spaces: placeSpaces(t.spaces, t.space); break;
-        case Token::Type::Tab: placeTab(tokens, i + 1); break;
+        case Token::Type::Tab: placeTab(i + 1); break;
       }
     }
     finishLine(true);
@@ -95,6 +117,11 @@ class LineLayout {
 
  private:
   int right() const { return std::max(rightEdge_, lineStart_ + 1); }
+
+  Word wordOf(const Token &t) const {
+    return {tokens_->cells.data() + t.begin, t.end - t.begin,
+            tokens_->hyphens.data() + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
+  }
 
   void startLine(int start) {
     line_.assign(static_cast<size_t>(start), kBlank);
@@ -128,7 +155,7 @@ class LineLayout {
     }
   }
 
-  void placeCells(const std::vector<Cell> &cells, size_t from, size_t to) {
+  void placeCells(const Cell *cells, size_t from, size_t to) {
     if (hasContent_ && pendingSpaces_ > 0) {
       gaps_.push_back(static_cast<size_t>(column_));
       for (int i = 0; i < pendingSpaces_; ++i) put(pendingSpace_);
@@ -138,34 +165,31 @@ class LineLayout {
     hasContent_ = true;
   }
 
-  // The longest prefix up to a soft hyphen that fits with its hyphen, or 0.
-  size_t hyphenSplit(const Word &w) const {
+  // The longest part of the word from `from` on that ends at a soft hyphen
+  // and fits with its hyphen; 0 when there is none.
+  size_t hyphenSplit(const Word &w, size_t from) const {
     const int room = right() - column_ - pendingSpaces_ - 1;
     size_t best = 0;
-    for (size_t p : w.hyphenPoints) {
-      if (static_cast<int>(p) <= room) best = p;
+    for (size_t i = 0; i < w.hyphenCount; ++i) {
+      const size_t p = w.hyphens[i];
+      if (p > from && static_cast<int>(p - from) <= room) best = p - from;
     }
     return best;
   }
 
   void placeWord(const Word &word) {
     size_t from = 0;
-    const size_t n = word.cells.size();
+    const size_t n = word.size;
     while (from < n) {
-      const int need = pendingSpaces_ + static_cast<int>(n - from);
-      if (column_ + (hasContent_ ? need : static_cast<int>(n - from)) <= right()) {
+      const int length = static_cast<int>(n - from);
+      if (column_ + (hasContent_ ? pendingSpaces_ + length : length) <= right()) {
         placeCells(word.cells, from, n);
         return;
       }
       if (hasContent_) {
-        Word rest;
-        rest.cells.assign(word.cells.begin() + static_cast<long>(from), word.cells.end());
-        for (size_t p : word.hyphenPoints) {
-          if (p > from) rest.hyphenPoints.push_back(p - from);
-        }
-        if (const size_t split = hyphenSplit(rest); split > 0) {
-          placeCells(rest.cells, 0, split);
-          Cell hyphen = rest.cells[split - 1];
+        if (const size_t split = hyphenSplit(word, from); split > 0) {
+          placeCells(word.cells, from, from + split);
+          Cell hyphen = word.cells[from + split - 1];
           hyphen.code = '-';
           put(hyphen);
           from += split;
@@ -183,26 +207,26 @@ class LineLayout {
 
   // Width of the text after a tab up to the next tab, and the offset of the
   // decimal character within it (the width when it has none).
-  void measureField(const std::vector<Token> &tokens, size_t from, uint16_t decimalChar, int &width,
-                    int &decimalOffset) const {
+  void measureField(size_t from, uint16_t decimalChar, int &width, int &decimalOffset) const {
+    const std::vector<Token> &list = tokens_->list;
     width = 0;
     decimalOffset = -1;
-    for (size_t i = from; i < tokens.size() && tokens[i].type != Token::Type::Tab; ++i) {
-      if (tokens[i].type == Token::Type::Spaces) {
-        width += tokens[i].spaces;
+    size_t last = from;
+    for (size_t i = from; i < list.size() && list[i].type != Token::Type::Tab; ++i) {
+      last = i;
+      if (list[i].type == Token::Type::Spaces) {
+        width += list[i].spaces;
         continue;
       }
-      for (const Cell &c : tokens[i].word.cells) {
-        if (decimalOffset < 0 && decimalChar != 0 && c.code == decimalChar) decimalOffset = width;
+      for (uint32_t c = list[i].begin; c < list[i].end; ++c) {
+        if (decimalOffset < 0 && decimalChar != 0 && tokens_->cells[c].code == decimalChar) {
+          decimalOffset = width;
+        }
         ++width;
       }
     }
     // Spaces at the end of the field are not placed, so they do not count.
-    if (from < tokens.size()) {
-      size_t last = from;
-      while (last + 1 < tokens.size() && tokens[last + 1].type != Token::Type::Tab) ++last;
-      if (tokens[last].type == Token::Type::Spaces) width -= tokens[last].spaces;
-    }
+    if (from < list.size() && list[last].type == Token::Type::Spaces) width -= list[last].spaces;
     if (decimalOffset < 0) decimalOffset = width;
   }
 
@@ -221,13 +245,13 @@ class LineLayout {
     return TabStop{1, 0, ' ', 0, 0};
   }
 
-  void placeTab(const std::vector<Token> &tokens, size_t fieldStart) {
+  void placeTab(size_t fieldStart) {
     if (hasContent_) column_ += pendingSpaces_;
     pendingSpaces_ = 0;
     int stopColumn = 0;
     const TabStop stop = nextStop(stopColumn);
     int width = 0, decimalOffset = 0;
-    measureField(tokens, fieldStart, stop.type == 4 ? stop.decimalChar : 0, width, decimalOffset);
+    measureField(fieldStart, stop.type == 4 ? stop.decimalChar : 0, width, decimalOffset);
     int start = stopColumn;
     switch (stop.type) {
       case 2: start = stopColumn - width; break;        // right
@@ -294,6 +318,7 @@ class LineLayout {
   }
 
   const ParagraphFormat &format_;
+  const Tokens *tokens_ = nullptr;
   Alignment alignment_;
   int margin_, firstStart_, restStart_, rightEdge_;
   std::vector<std::vector<Cell>> lines_;
