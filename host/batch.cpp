@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "conversion.h"
+#include "error_text.h"
 #include "output_names.h"
 
 namespace m11view {
@@ -56,13 +57,13 @@ bool makeDirectories(const std::string &dir, std::string &error) {
     if (pos != dir.size() && dir[pos] != '/') continue;
     const std::string prefix = dir.substr(0, pos);
     if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = std::strerror(errno);
+      error = errorText(errno);
       return false;
     }
   }
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = std::strerror(ENOTDIR);
+    error = errorText(ENOTDIR);
     return false;
   }
   return true;
@@ -80,9 +81,9 @@ std::vector<BatchJob> planJobs(const Options &options, std::vector<FileId> &inpu
     struct stat st {};
     std::string name, error;
     if (input != "-" && stat(input.c_str(), &st) != 0) {
-      job.problem = std::strerror(errno);
+      job.problem = errorText(errno);
     } else if (input != "-" && S_ISDIR(st.st_mode)) {
-      job.problem = std::strerror(EISDIR);
+      job.problem = errorText(EISDIR);
     } else if (!outputNameFor(input, outputExtension(options.format), name, error)) {
       job.problem = error;
     } else {
@@ -122,18 +123,18 @@ void runJob(const FilterLibrary &filter, const Options &options, const std::vect
   std::string temp = options.outputDir + "/.m11view-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    job.result = {false, diagnostic(options.outputDir, std::strerror(errno))};
+    job.result = {false, diagnostic(options.outputDir, errorText(errno))};
     return;
   }
   fchmod(fd, fileMode);
   job.result = convertToFd(filter, options, job.input, titleFor(job.input), fd, job.outputPath);
   if (close(fd) != 0 && job.result.ok) {
     job.result.ok = false;
-    job.result.messages += diagnostic(job.outputPath, std::strerror(errno));
+    job.result.messages += diagnostic(job.outputPath, errorText(errno));
   }
   if (job.result.ok && rename(temp.c_str(), job.outputPath.c_str()) != 0) {
     job.result.ok = false;
-    job.result.messages += diagnostic(job.outputPath, std::strerror(errno));
+    job.result.messages += diagnostic(job.outputPath, errorText(errno));
   }
   if (!job.result.ok) unlink(temp.c_str());
 }

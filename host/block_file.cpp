@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "error_text.h"
+
 namespace m11view {
 namespace {
 
@@ -99,7 +101,7 @@ bool readAll(int fd, std::vector<uint8_t> &into, std::string &error) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::strerror(errno);
+      error = errorText(errno);
       return false;
     }
     if (n == 0) return true;
@@ -114,17 +116,17 @@ bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &er
   const bool isStdin = path == "-";
   const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = errorText(errno);
     return false;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
+    error = errorText(errno);
     if (!isStdin) ::close(fd);
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
-    error = std::strerror(EISDIR);
+    error = errorText(EISDIR);
     if (!isStdin) ::close(fd);
     return false;
   }

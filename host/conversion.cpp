@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "block_file.h"
+#include "error_text.h"
 #include "formats.h"
 #include "m11_header.h"
 #include "output_buffer.h"
@@ -38,12 +39,12 @@ ConversionResult convertToFd(const FilterLibrary &filter, const Options &options
   }
   if (file.readErrno != 0) {
     result.ok = false;
-    result.messages += diagnostic(input, std::string("read error: ") + std::strerror(file.readErrno));
+    result.messages += diagnostic(input, std::string("read error: ") + errorText(file.readErrno));
   }
   closeBlockFile(file);
   if (!out.flush()) {
     result.ok = false;
-    result.messages += diagnostic(outputName, std::strerror(out.writeErrno()));
+    result.messages += diagnostic(outputName, errorText(out.writeErrno()));
   }
   return result;
 }
