@@ -57,10 +57,12 @@ peak_rss_kb() {
   awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$WORK/time.log"
 }
 
+load() { cut -d' ' -f1 /proc/loadavg; }
+
 machine() {
   local cpu
   cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
-  echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) memory; $(date -u +%Y-%m-%d)"
+  echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) memory; load average $START_LOAD at the start; $(date -u +%Y-%m-%d)"
 }
 
 decoder() {
@@ -143,12 +145,14 @@ batch() {
     "$BIN/m11gen" "${KINDS[i % 3]}" "$BATCH_DOC" "$((100 + i))" "$WORK/batch/doc$i.m11"
   done
   batch_run 1
+  local before
+  before=$(load)
   t1=$(median_seconds batch_run 1)
   for n in 2 4 8; do
     tn=$(median_seconds batch_run "$n")
     s=$(ratio "$t1" "$tn")
     if [ "$n" = 8 ]; then
-      row "m11view -j 8 speed-up over -j 1 (${t1} s → ${tn} s)" "$s×" "≥ 6× with 8 free cores" "$(at_least "$s" 6)"
+      row "m11view -j 8 speed-up over -j 1 (${t1} s → ${tn} s; load $before before)" "$s×" "≥ 6× with 8 free cores" "$(at_least "$s" 6)"
     else
       row "m11view -j $n speed-up over -j 1 (${t1} s → ${tn} s)" "$s×" "" ""
     fi
@@ -157,6 +161,7 @@ batch() {
 }
 
 : >"$TABLE"
+START_LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 decoder
 instructions
 if [ -x "$BIN/m11view" ]; then
