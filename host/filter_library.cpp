@@ -63,7 +63,7 @@ bool FilterLibrary::open(const std::string &path, std::string &error) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char *why = dlerror();
-    error = "cannot load the filter library " + path + ": " + (why ? why : "unknown error");
+    error = std::string("cannot load the filter library: ") + (why ? why : path.c_str());
     return false;
   }
   return lookUpExports(error) && checkIdentity(error) && fillEntryTable(error);

@@ -13,10 +13,16 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
 
+// A library that the user names is a file: dlopen would look a bare name
+// up in the loader's search path instead of the current directory.
+std::string asFilePath(const std::string &path) {
+  return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
 std::string chooseFilterPath(const m11view::Options &options) {
-  if (!options.filterPath.empty()) return options.filterPath;
+  if (!options.filterPath.empty()) return asFilePath(options.filterPath);
   const char *env = std::getenv("M11VIEW_FILTER");
-  if (env != nullptr && *env != '\0') return env;
+  if (env != nullptr && *env != '\0') return asFilePath(env);
   return m11view::defaultFilterPath();
 }
 
