@@ -14,6 +14,8 @@ void PlainFormat::flushPending() {
 }
 
 void PlainFormat::character(int32_t ch) {
+  if (separatorPending_) putPendingSeparator(ch == ' ');
+  lastWasSpace_ = ch == ' ';
   if (pendingUsed_ + sizeof(Utf8Char::bytes) > kPendingSize) flushPending();
   const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));
   std::memcpy(pending_ + pendingUsed_, u.bytes, sizeof u.bytes);
@@ -41,16 +43,35 @@ void PlainFormat::emitCharClass(int32_t ch, int32_t cls) {
 // Fields and soft hyphens are not text; a page break stays visible as a
 // form feed, a non-breaking space as U+00A0.
 void PlainFormat::emitSpecial(int32_t code, int32_t) {
+  if (separatorPending_) putPendingSeparator(false);
   switch (specialFor(code)) {
     case Special::Tab: put("\t"); break;
     case Special::PageBreak: put("\f"); break;
     case Special::NonBreakingSpace: put("\u00A0"); break;
     default: return;
   }
+  lastWasSpace_ = false;
   paragraphHasText_ = true;
 }
 
-int32_t PlainFormat::signalBreak(int32_t code, int32_t) { return viewerAnswer(code); }
+// A subdocument that opens or closes inside a paragraph (a footnote, say)
+// keeps its own words apart from the paragraph's, so that a search finds
+// both: one space goes between them, unless one is there already or the
+// paragraph ends first, or the text
+// goes on with a space of its own.
+void PlainFormat::separateFromParagraph() { separatorPending_ = paragraphHasText_; }
+
+void PlainFormat::putPendingSeparator(bool nextIsSpace) {
+  separatorPending_ = false;
+  if (!lastWasSpace_ && !nextIsSpace) put(" ");
+}
+
+void PlainFormat::beginSubdocument(int32_t, int32_t) { separateFromParagraph(); }
+
+int32_t PlainFormat::signalBreak(int32_t code, int32_t) {
+  if (code == VW_BREAK_SUBDOC_CLOSE) separateFromParagraph();
+  return viewerAnswer(code);
+}
 
 // Every read is one paragraph. The read that reports the end of the
 // document holds the text after the last paragraph break, which is usually
@@ -58,6 +79,7 @@ int32_t PlainFormat::signalBreak(int32_t code, int32_t) { return viewerAnswer(co
 void PlainFormat::endOfRead(int32_t result) {
   if (result == 0 || paragraphHasText_) put("\n");
   paragraphHasText_ = false;
+  separatorPending_ = false;
 }
 
 }  // namespace m11view

@@ -27,7 +27,7 @@ class PlainFormat final : public DocumentSink {
   void endTabList() override {}
   void addTabStop(const TabStop &) override {}
   void setMargins(int32_t, int32_t) override {}
-  void beginSubdocument(int32_t, int32_t) override {}
+  void beginSubdocument(int32_t kind, int32_t variant) override;
   int32_t signalBreak(int32_t code, int32_t zero) override;
   void setSectionKind(int32_t) override {}
   void setLineSpacing(int32_t, int32_t, int32_t, int32_t) override {}
@@ -37,6 +37,8 @@ class PlainFormat final : public DocumentSink {
   void character(int32_t ch);
   void put(std::string_view bytes);
   void flushPending();
+  void separateFromParagraph();
+  void putPendingSeparator(bool nextIsSpace);
 
   // Characters gather here before they go to the output buffer: a plain
   // conversion is mostly characters, and this keeps each one a table
@@ -46,6 +48,8 @@ class PlainFormat final : public DocumentSink {
   char pending_[kPendingSize];
   size_t pendingUsed_ = 0;
   bool paragraphHasText_ = false;
+  bool lastWasSpace_ = false;
+  bool separatorPending_ = false;  // a subdocument began or ended mid-paragraph
 };
 
 }  // namespace m11view
