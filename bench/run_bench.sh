@@ -137,6 +137,14 @@ batch_run() {
   "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" "$WORK"/batch/*.m11
 }
 
+# User plus system CPU seconds of one batch run: what the threads cost,
+# whatever else the machine is doing.
+batch_cpu() {
+  /usr/bin/time -f '%U %S' -o "$WORK/cpu.log" "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" \
+    "$WORK"/batch/*.m11
+  awk '{ print $1 + $2 }' "$WORK/cpu.log"
+}
+
 batch() {
   note "m11view -j N -o DIR over 64 documents of $BATCH_DOC (median of $RUNS)"
   mkdir -p "$WORK/batch"
@@ -157,6 +165,11 @@ batch() {
       row "m11view -j $n speed-up over -j 1 (${t1} s → ${tn} s)" "$s×" "" ""
     fi
   done
+  local c1 c8
+  c1=$(batch_cpu 1)
+  c8=$(batch_cpu 8)
+  row "m11view -j 8 CPU time / -j 1 CPU time (${c8} s vs ${c1} s)" "$(ratio "$c8" "$c1")" \
+    "≈ 1: threads do not slow each other" ""
   rm -rf "$WORK/batch" "$WORK/out"
 }
 
