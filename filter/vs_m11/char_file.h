@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "vs_m11.h"
 
@@ -26,6 +27,43 @@ namespace vs_m11 {
 inline int32_t getByte(CharFile *f) {
   if (--f->count >= 0) return *f->next++;
   return vxfilbuf(f);
+}
+
+// n bytes into dest, each exactly what n get-byte steps would give, with
+// the -1 past the end of the data stored as 255. What the buffer holds is
+// copied in one go: a byte-at-a-time loop would keep count and next in
+// memory, since every byte stored might alias them.
+inline void readBytes(CharFile *f, uint8_t *dest, uint32_t n) {
+  while (n > 0) {
+    if (f->count > 0) {
+      const uint32_t have = static_cast<uint32_t>(f->count);
+      const uint32_t chunk = n < have ? n : have;
+      std::memcpy(dest, f->next, chunk);
+      f->next += chunk;
+      f->count = static_cast<int16_t>(have - chunk);
+      dest += chunk;
+      n -= chunk;
+    } else {
+      *dest++ = static_cast<uint8_t>(getByte(f));  // refill, or the end of the data
+      --n;
+    }
+  }
+}
+
+// Consumes n bytes as n get-byte steps would.
+inline void skipBytes(CharFile *f, uint32_t n) {
+  while (n > 0) {
+    if (f->count > 0) {
+      const uint32_t have = static_cast<uint32_t>(f->count);
+      const uint32_t chunk = n < have ? n : have;
+      f->next += chunk;
+      f->count = static_cast<int16_t>(have - chunk);
+      n -= chunk;
+    } else {
+      getByte(f);
+      --n;
+    }
+  }
 }
 
 // Empties the routine table of p: every slot back to SODummy.

@@ -1,5 +1,5 @@
 // Embedded commands: '<' name '=' value '>' inside running text.
-#include <cstring>
+#include <array>
 
 #include "decoder.h"
 #include "m11_init.h"
@@ -28,24 +28,40 @@ enum KeywordPosition : int {
 // spell: up to and including its first lowercase letter, or all of it.
 struct Keyword {
   char upper[kMaxKeywordLength];
-  unsigned requiredLength;
-  unsigned fullLength;
+  uint8_t requiredLength;
+  uint8_t fullLength;
 };
 
-// Reads the keyword at *cursor and moves past it and its space. False at
-// the NUL that ends the list.
-bool nextKeyword(const char *&cursor, Keyword &out) {
-  if (*cursor == '\0') return false;
-  unsigned length = 0;
-  out.requiredLength = 0;
-  for (; *cursor != ' ' && *cursor != '\0' && length < kMaxKeywordLength; ++cursor, ++length) {
-    const auto c = static_cast<unsigned char>(*cursor);
-    if (c > 96 && out.requiredLength == 0) out.requiredLength = length + 1;
-    out.upper[length] = static_cast<char>(c > 96 ? c - 32 : c);
+// The keyword list indexed once, at compile time, from the very text that
+// M11Init stores, so that a command lookup does not parse the list again.
+constexpr std::array<Keyword, kKeywordCount> indexKeywords(const char *list) {
+  std::array<Keyword, kKeywordCount> keywords{};
+  unsigned at = 0;
+  for (Keyword &keyword : keywords) {
+    uint8_t length = 0;
+    for (; list[at] != ' '; ++at, ++length) {
+      const auto c = static_cast<unsigned char>(list[at]);
+      if (c > 96 && keyword.requiredLength == 0) keyword.requiredLength = length + 1;
+      keyword.upper[length] = static_cast<char>(c > 96 ? c - 32 : c);
+    }
+    ++at;  // the space after the keyword
+    keyword.fullLength = length;
+    if (keyword.requiredLength == 0) keyword.requiredLength = length;
   }
-  if (*cursor == ' ') ++cursor;
-  out.fullLength = length;
-  if (out.requiredLength == 0) out.requiredLength = length;
+  return keywords;
+}
+
+constexpr std::array<Keyword, kKeywordCount> kKeywords = indexKeywords(M11_KEYWORD_LIST);
+static_assert(M11_KEYWORD_LIST[sizeof(M11_KEYWORD_LIST) - 2] == ' ', "the list ends with a space");
+static_assert(kKeywords[12].upper[0] == 'B' && kKeywords[12].upper[1] == 'H' &&
+              kKeywords[12].requiredLength == 2 && kKeywords[2].requiredLength == 3 &&
+              kKeywords[104].fullLength == 4, "Bh, PItch and T20s indexed as written");
+
+bool matches(const Keyword &keyword, const uint8_t *name, uint16_t nameLength) {
+  if (keyword.requiredLength > nameLength || nameLength > keyword.fullLength) return false;
+  for (unsigned i = 0; i < keyword.requiredLength; ++i) {
+    if (name[i] != static_cast<uint8_t>(keyword.upper[i])) return false;
+  }
   return true;
 }
 
@@ -102,14 +118,12 @@ void subdocumentAction(FilterProc &p, int position) {
 
 }  // namespace
 
+// The first keyword in list order that the name matches decides; no two
+// keywords can match the same name.
 int32_t CompareCommands(uint16_t nameLength, FilterProc &p) {
-  const char *list = M11Init.keywords;
-  Keyword keyword;
-  for (int position = 0; nextKeyword(list, keyword); ++position) {
-    const unsigned r = keyword.requiredLength;
-    if (r > nameLength || nameLength > keyword.fullLength) continue;
-    if (std::memcmp(p.commandBuf, keyword.upper, r) != 0) continue;
-    subdocumentAction(p, position);
+  for (unsigned position = 0; position < kKeywordCount; ++position) {
+    if (!matches(kKeywords[position], p.commandBuf, nameLength)) continue;
+    subdocumentAction(p, static_cast<int>(position));
     return 0;
   }
   return 1;

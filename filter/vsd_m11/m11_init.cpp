@@ -44,14 +44,6 @@ const M11InitData M11Init = {
         /* 110 */ 140, 139, 240, 164, 165, 162, 147, 148, 148, 0,
         /* 120 */ 141, 151, 163, 150, 129, 152, 0,   0,
     },
-    // Keywords in their fixed order; positions 12 to 15, 20 and 21 are the
-    // subdocument keywords Bh, EH, BF, EF, BC and EC.
-    "BB Eb PItch CW Columns Document DAte DR FIle Font "               //  0-9
-    "PS GF Bh EH BF EF LS Orientation Arc BOX "                        // 10-19
-    "BC EC CIRcle Line Join CI Number NS LN LF "                       // 20-29
-    "LM LR LT OF Page XY DP PL PT So "                                 // 30-39
-    "Vt VERtical SCale TIme VR "                                       // 40-44
-    "I1 I2 I3 I4 I5 I6 I7 I8 I9 I10 I11 I12 I13 I14 I15 I16 I17 I18 I19 I20 "
-    "N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 N11 N12 N13 N14 N15 N16 N17 N18 N19 N20 "
-    "T1s T2s T3s T4s T5s T6s T7s T8s T9s T10s T11s T12s T13s T14s T15s T16s T17s T18s T19s T20s ",
+    // Keywords: see M11_KEYWORD_LIST.
+    M11_KEYWORD_LIST,
 };

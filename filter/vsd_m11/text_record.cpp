@@ -19,6 +19,7 @@ enum : uint8_t {
 };
 
 constexpr bool isPrintable(uint8_t b) { return b >= 32 && b <= 125; }
+constexpr bool isOrdinaryText(uint8_t b) { return isPrintable(b) && b != kCommandOpen; }
 constexpr bool isSetCharacter(uint8_t c) { return c >= 30 && c <= 127; }
 
 // Reports code c of a character set through its table; a set without a
@@ -30,6 +31,17 @@ inline void emitTranslated(const FilterProc &p, const uint8_t *table, uint8_t c)
 
 inline void emitSpaces(const FilterProc &p, int n) {
   for (int i = 0; i < n; ++i) vs_m11::emitChar(p, ' ');
+}
+
+// Most of a body is ordinary text with no character set active: each byte
+// goes straight out. The index lives in a register here; the cursor, whose
+// address escapes to the escape and command steps, is written back once.
+inline void emitTextRun(const FilterProc &p, BodyCursor &cursor) {
+  const uint8_t *const body = cursor.body;
+  const uint16_t length = cursor.length;
+  uint16_t i = cursor.index;
+  while (i < length && isOrdinaryText(body[i])) vs_m11::emitChar(p, body[i++]);
+  cursor.index = i;
 }
 
 void printable(FilterProc &p, BodyCursor &cursor, uint8_t b) {
@@ -66,6 +78,10 @@ uint8_t attribute(FilterProc &p, BodyCursor &cursor, uint8_t lead, bool &stopPen
 void decodeTextRecord(FilterProc &p, uint16_t length, bool &stopPending) {
   BodyCursor cursor{p.recordBuf, length, 0};
   while (cursor.more()) {
+    if (p.charSet == 0) {
+      emitTextRun(p, cursor);
+      if (!cursor.more()) break;
+    }
     const uint8_t b = cursor.take();
     if (isPrintable(b)) {
       printable(p, cursor, b);
