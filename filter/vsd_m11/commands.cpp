@@ -57,6 +57,31 @@ static_assert(kKeywords[12].upper[0] == 'B' && kKeywords[12].upper[1] == 'H' &&
               kKeywords[12].requiredLength == 2 && kKeywords[2].requiredLength == 3 &&
               kKeywords[104].fullLength == 4, "Bh, PItch and T20s indexed as written");
 
+// Keyword positions grouped by first letter, list order kept within each
+// group: a name is only compared with the keywords that begin as it does.
+struct KeywordsByFirstByte {
+  std::array<uint8_t, kKeywordCount> positions;
+  std::array<uint8_t, 257> groupStart;  // group of byte c: [groupStart[c], groupStart[c + 1])
+};
+
+constexpr KeywordsByFirstByte groupKeywords(const std::array<Keyword, kKeywordCount> &keywords) {
+  KeywordsByFirstByte index{};
+  for (const Keyword &keyword : keywords) {
+    ++index.groupStart[static_cast<unsigned char>(keyword.upper[0]) + 1];
+  }
+  for (unsigned c = 1; c < index.groupStart.size(); ++c) {
+    index.groupStart[c] = static_cast<uint8_t>(index.groupStart[c] + index.groupStart[c - 1]);
+  }
+  std::array<uint8_t, 256> filled{};
+  for (unsigned position = 0; position < kKeywordCount; ++position) {
+    const auto c = static_cast<unsigned char>(keywords[position].upper[0]);
+    index.positions[index.groupStart[c] + filled[c]++] = static_cast<uint8_t>(position);
+  }
+  return index;
+}
+
+constexpr KeywordsByFirstByte kKeywordGroups = groupKeywords(kKeywords);
+
 bool matches(const Keyword &keyword, const uint8_t *name, uint16_t nameLength) {
   if (keyword.requiredLength > nameLength || nameLength > keyword.fullLength) return false;
   for (unsigned i = 0; i < keyword.requiredLength; ++i) {
@@ -119,11 +144,15 @@ void subdocumentAction(FilterProc &p, int position) {
 }  // namespace
 
 // The first keyword in list order that the name matches decides; no two
-// keywords can match the same name.
+// keywords can match the same name, and every keyword that can shares the
+// name's first byte.
 int32_t CompareCommands(uint16_t nameLength, FilterProc &p) {
-  for (unsigned position = 0; position < kKeywordCount; ++position) {
+  const uint8_t first = p.commandBuf[0];
+  const unsigned end = kKeywordGroups.groupStart[first + 1u];
+  for (unsigned i = kKeywordGroups.groupStart[first]; i < end; ++i) {
+    const uint8_t position = kKeywordGroups.positions[i];
     if (!matches(kKeywords[position], p.commandBuf, nameLength)) continue;
-    subdocumentAction(p, static_cast<int>(position));
+    subdocumentAction(p, position);
     return 0;
   }
   return 1;

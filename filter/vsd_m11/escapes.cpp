@@ -19,6 +19,7 @@ constexpr AttributeBit kAttributeBits[] = {
     {16, kAttr11, 11},
 };
 constexpr uint8_t kFollowCodeBit = 4;
+constexpr uint8_t kAnyAttributeBit = 1 | 2 | 8 | 16;
 
 enum : uint8_t {
   kParameterByte = 255,
@@ -110,10 +111,12 @@ int32_t switchit(BodyCursor &cursor, int16_t a, int16_t lead, FilterProc &p) {
     vs_m11::emitCharClass(p, cursor.take(), kClassLiteral);
     return 0;
   }
-  for (const AttributeBit &attr : kAttributeBits) {
-    if ((a & attr.bit) == 0 || p.attrOn[attr.index] != 0) continue;
-    p.attrOn[attr.index] = 1;
-    vs_m11::setAttribute(p, attr.code, 1);
+  if ((a & kAnyAttributeBit) != 0) {
+    for (const AttributeBit &attr : kAttributeBits) {
+      if ((a & attr.bit) == 0 || p.attrOn[attr.index] != 0) continue;
+      p.attrOn[attr.index] = 1;
+      vs_m11::setAttribute(p, attr.code, 1);
+    }
   }
   if ((a & kFollowCodeBit) != 0) return followCode(p, cursor.take());
   selectCharacterSet(p, a);
@@ -121,10 +124,13 @@ int32_t switchit(BodyCursor &cursor, int16_t a, int16_t lead, FilterProc &p) {
 }
 
 int32_t ClearAttributes(FilterProc &p) {
-  for (const AttributeBit &attr : kAttributeBits) {
-    if (p.attrOn[attr.index] == 0) continue;
-    p.attrOn[attr.index] = 0;
-    vs_m11::setAttribute(p, attr.code, 0);
+  // Usually nothing is on: one test instead of four.
+  if ((p.attrOn[kAttr2] | p.attrOn[kAttr4] | p.attrOn[kAttr10] | p.attrOn[kAttr11]) != 0) {
+    for (const AttributeBit &attr : kAttributeBits) {
+      if (p.attrOn[attr.index] == 0) continue;
+      p.attrOn[attr.index] = 0;
+      vs_m11::setAttribute(p, attr.code, 0);
+    }
   }
   p.charSet = 0;
   return 0;

@@ -44,6 +44,17 @@ inline void emitTextRun(const FilterProc &p, BodyCursor &cursor) {
   cursor.index = i;
 }
 
+// A run of printable bytes while a character set is active: each is
+// translated, '<' included (no command starts inside a set).
+inline void emitSetRun(const FilterProc &p, BodyCursor &cursor) {
+  const uint8_t *const body = cursor.body;
+  const uint8_t *const table = p.charTable;
+  const uint16_t length = cursor.length;
+  uint16_t i = cursor.index;
+  while (i < length && isPrintable(body[i])) emitTranslated(p, table, body[i++]);
+  cursor.index = i;
+}
+
 void printable(FilterProc &p, BodyCursor &cursor, uint8_t b) {
   if (p.charSet != 0) {
     emitTranslated(p, p.charTable, b);  // '<' included: no command in a set
@@ -80,8 +91,10 @@ void decodeTextRecord(FilterProc &p, uint16_t length, bool &stopPending) {
   while (cursor.more()) {
     if (p.charSet == 0) {
       emitTextRun(p, cursor);
-      if (!cursor.more()) break;
+    } else {
+      emitSetRun(p, cursor);
     }
+    if (!cursor.more()) break;
     const uint8_t b = cursor.take();
     if (isPrintable(b)) {
       printable(p, cursor, b);
