@@ -13,14 +13,24 @@ void PlainFormat::flushPending() {
   out_.flushIfFull();
 }
 
+// The hot path of a plain conversion: one table lookup and one 4-byte
+// store (the encoding's length byte lands past the character and is
+// overwritten by the next one).
 void PlainFormat::character(int32_t ch) {
-  if (separatorPending_) putPendingSeparator(ch == ' ');
-  lastWasSpace_ = ch == ' ';
-  if (pendingUsed_ + sizeof(Utf8Char::bytes) > kPendingSize) flushPending();
+  if (separatorPending_) [[unlikely]] putPendingSeparator(ch == ' ');
+  if (pendingUsed_ + sizeof(Utf8Char) > kPendingSize) [[unlikely]] flushPending();
   const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));
-  std::memcpy(pending_ + pendingUsed_, u.bytes, sizeof u.bytes);
+  std::memcpy(pending_ + pendingUsed_, &u, sizeof u);
   pendingUsed_ += u.length;
   paragraphHasText_ = true;
+}
+
+// Whether the text written last ends with a space, as far as it is still
+// held here; text already written out counts as not ending in one.
+bool PlainFormat::lastByteIsSpace() const {
+  if (pendingUsed_ > 0) return pending_[pendingUsed_ - 1] == ' ';
+  const std::string &held = out_.text();
+  return !held.empty() && held.back() == ' ';
 }
 
 void PlainFormat::put(std::string_view bytes) {
@@ -50,20 +60,18 @@ void PlainFormat::emitSpecial(int32_t code, int32_t) {
     case Special::NonBreakingSpace: put("\u00A0"); break;
     default: return;
   }
-  lastWasSpace_ = false;
   paragraphHasText_ = true;
 }
 
 // A subdocument that opens or closes inside a paragraph (a footnote, say)
 // keeps its own words apart from the paragraph's, so that a search finds
-// both: one space goes between them, unless one is there already or the
-// paragraph ends first, or the text
-// goes on with a space of its own.
+// both: one space goes between them, unless one is there already, the text
+// goes on with a space of its own, or the paragraph ends first.
 void PlainFormat::separateFromParagraph() { separatorPending_ = paragraphHasText_; }
 
 void PlainFormat::putPendingSeparator(bool nextIsSpace) {
   separatorPending_ = false;
-  if (!lastWasSpace_ && !nextIsSpace) put(" ");
+  if (!nextIsSpace && !lastByteIsSpace()) put(" ");
 }
 
 void PlainFormat::beginSubdocument(int32_t, int32_t) { separateFromParagraph(); }

@@ -39,6 +39,7 @@ class PlainFormat final : public DocumentSink {
   void flushPending();
   void separateFromParagraph();
   void putPendingSeparator(bool nextIsSpace);
+  bool lastByteIsSpace() const;
 
   // Characters gather here before they go to the output buffer: a plain
   // conversion is mostly characters, and this keeps each one a table
@@ -48,7 +49,6 @@ class PlainFormat final : public DocumentSink {
   char pending_[kPendingSize];
   size_t pendingUsed_ = 0;
   bool paragraphHasText_ = false;
-  bool lastWasSpace_ = false;
   bool separatorPending_ = false;  // a subdocument began or ended mid-paragraph
 };
 
