@@ -13,8 +13,9 @@
 //
 // Beyond the sanitizers, the target checks what a host relies on: output
 // arguments in their documented ranges, the document ending (with a bound
-// on the number of reads), and that going back to a saved position and save
-// area repeats the very output calls made there the first time.
+// on the number of reads), going back to a saved position and save area
+// repeating the very output calls made there the first time, and short
+// reads or a moving file changing nothing in the output.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -92,7 +93,9 @@ class Session {
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
-  void run() {
+  // Decodes the document and returns a digest of everything the first
+  // pass through it reported.
+  uint64_t run() {
     open();
     if (control_.flags & kOpenTwice) {
       host_.startCall();
@@ -103,6 +106,7 @@ class Session {
     if (control_.flags & kHostileSaveArea) restoreHostileSaveArea();
     readToTheEnd();
     for (uint8_t pick : control_.picks) goBack(pick);
+    return passDigest_;
   }
 
  private:
@@ -112,6 +116,7 @@ class Session {
   FilterProc *proc_ = nullptr;
   CharFile *cf_ = nullptr;
   std::vector<SavePoint> points_;
+  uint64_t passDigest_ = 0;
 
   void open() {
     StreamFileInfo info;
@@ -148,6 +153,7 @@ class Session {
       point.digest = host_.digest;
       point.answers = host_.given;
       point.result = result;
+      passDigest_ = (passDigest_ ^ host_.digest ^ static_cast<uint32_t>(result)) * 1099511628211ull;
       if (reads > 1) points_.push_back(std::move(point));  // only places after a 0
       if (result == -1) return;
       if (reads <= 8 && (control_.excursions >> (reads - 1) & 1u)) excursion(reads);
@@ -189,7 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     documentSize = size - kControlSize;
     control = Control::from(data + documentSize);
   }
-  Session session(std::vector<uint8_t>(data, data + documentSize), control);
-  session.run();
+  const std::vector<uint8_t> document(data, data + documentSize);
+  const uint64_t seen = Session(document, control).run();
+  // How the host's file hands out its bytes must not show in the output:
+  // the same document read plainly reports the very same calls.
+  constexpr uint8_t kFileTricks = kShortReads | kMoveBetweenReads | kMoveDuringReads;
+  if (control.flags & kFileTricks) {
+    Control plain = control;
+    plain.flags &= static_cast<uint8_t>(~kFileTricks);
+    require(Session(document, plain).run() == seen, "the output depends on how the file is read");
+  }
   return 0;
 }
