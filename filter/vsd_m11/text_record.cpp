@@ -19,7 +19,18 @@ enum : uint8_t {
 };
 
 constexpr bool isPrintable(uint8_t b) { return b >= 32 && b <= 125; }
-constexpr bool isOrdinaryText(uint8_t b) { return isPrintable(b) && b != kCommandOpen; }
+// Printable and not '<': a byte that goes straight out as itself. A table,
+// so that the text run tests each byte with one load.
+struct OrdinaryTextTable {
+  bool ordinary[256] = {};
+  constexpr OrdinaryTextTable() {
+    for (unsigned b = 0; b < 256; ++b) {
+      ordinary[b] = isPrintable(static_cast<uint8_t>(b)) && b != kCommandOpen;
+    }
+  }
+};
+constexpr OrdinaryTextTable kOrdinaryText;
+constexpr bool isOrdinaryText(uint8_t b) { return kOrdinaryText.ordinary[b]; }
 constexpr bool isSetCharacter(uint8_t c) { return c >= 30 && c <= 127; }
 
 // Reports code c of a character set through its table; a set without a
