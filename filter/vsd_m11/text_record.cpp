@@ -66,16 +66,6 @@ inline void emitSetRun(const FilterProc &p, BodyCursor &cursor) {
   cursor.index = i;
 }
 
-void printable(FilterProc &p, BodyCursor &cursor, uint8_t b) {
-  if (p.charSet != 0) {
-    emitTranslated(p, p.charTable, b);  // '<' included: no command in a set
-  } else if (b == kCommandOpen) {
-    if (!scanCommand(p, cursor)) vs_m11::emitChar(p, b);
-  } else {
-    vs_m11::emitChar(p, b);
-  }
-}
-
 // The attribute byte of a sequence, handed to switchit with its lead byte.
 uint8_t attribute(FilterProc &p, BodyCursor &cursor, uint8_t lead, bool &stopPending) {
   const uint8_t a = cursor.take();
@@ -88,8 +78,10 @@ uint8_t attribute(FilterProc &p, BodyCursor &cursor, uint8_t lead, bool &stopPen
 // The text byte loop.
 //
 // The cursor walks recordBuf from index 0 while its index is below the
-// body length L. Each pass takes one byte and acts on its class: printable
-// bytes (32-125) are characters, 3 and 4 are spaces, 131 and 139 end the
+// body length L. Each pass first hands a run of printable bytes (32-125)
+// to the host as characters, translated while a character set is active;
+// outside a set a '<' ends the run and may begin an embedded command. Then
+// it takes one byte and acts on its class: 3 and 4 are spaces, 131 and 139 end the
 // attributes, and the lead bytes 129, 133, 137 and 141 start escape
 // sequences whose further bytes (skip byte, attribute byte, the bytes
 // switchit consumes, set character) are taken through the same cursor, so
@@ -106,12 +98,13 @@ void decodeTextRecord(FilterProc &p, uint16_t length, bool &stopPending) {
       emitSetRun(p, cursor);
     }
     if (!cursor.more()) break;
+    // The runs stop only at a '<' outside a character set, or at a byte
+    // that is not printable.
     const uint8_t b = cursor.take();
-    if (isPrintable(b)) {
-      printable(p, cursor, b);
-      continue;
-    }
     switch (b) {
+      case kCommandOpen:
+        if (!scanCommand(p, cursor)) vs_m11::emitChar(p, b);
+        break;
       case kTwoSpaces: emitSpaces(p, 2); break;
       case kOneSpace: emitSpaces(p, 1); break;
       case kEndAttributes:
