@@ -100,10 +100,10 @@ struct ScriptedFile {
     ScriptedFile *f = nullptr;
     std::string name;
     if (code == VW_OPEN_RELATED) {
-      const auto *spec = static_cast<const RelatedFileSpec *>(nameOrSpec);
-      f = of(spec->baseFile);
-      name.assign(spec->name, strnlen(spec->name, sizeof spec->name));
-      if (name.size() >= sizeof spec->name) return 1;  // not NUL-terminated
+      const auto *request = static_cast<const RelatedFileSpec *>(nameOrSpec);
+      f = of(request->baseFile);
+      name.assign(request->name, strnlen(request->name, sizeof request->name));
+      if (name.size() >= sizeof request->name) return 1;  // not NUL-terminated
     } else {
       f = current;
       name = static_cast<const char *>(nameOrSpec);

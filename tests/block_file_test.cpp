@@ -1,4 +1,4 @@
-// The block file utilities (spec Part 2.2; issue 2's "Decided here"):
+// The block file utilities:
 // VwBlockRead, VwBlockSeek, VwBlockTell, VwBlockClose, the related-file
 // open VwBlockOpen with its base names, VwCharBlockOpen and
 // VwCharBlockClose, SUAlloc; and what every allocating entry point does
@@ -286,7 +286,7 @@ const std::vector<LongNameCase> kLongBaseNames = {
 };
 
 TEST(BlockOpen, ABaseNameOverTwoHundredFiftyFiveCharactersIsNotTried) {
-  // Decided in issue 2: the second attempt is skipped and the open fails,
+  // A base name too long for the request: the second attempt is skipped and the open fails,
   // rather than open a file of a cut name; the first attempt is made.
   for (const auto &c : kLongBaseNames) {
     SCOPED_TRACE(c.why);
@@ -320,8 +320,8 @@ TEST(BlockOpen, TheThirdArgumentIsIgnored) {
 struct OpenCall {
   BlockFile **out;
   int32_t code;
-  std::string name;          // code 1: the name; code 9: spec->name
-  BlockFile *baseFile;       // code 9: spec->baseFile
+  std::string name;          // code 1: the name; code 9: request->name
+  BlockFile *baseFile;       // code 9: request->baseFile
   bool nulWithinName;        // code 9: a NUL within the 256 bytes
   int32_t one;
 };
@@ -330,10 +330,10 @@ BlockFile *gOpenResult = nullptr;  // returned for code 9; code 1 fails
 int32_t recordingOpen(BlockFile **out, int32_t code, const void *arg, int32_t one) {
   OpenCall call{out, code, {}, nullptr, false, one};
   if (code == 9) {
-    const auto *spec = static_cast<const RelatedFileSpec *>(arg);
-    call.baseFile = spec->baseFile;
-    call.nulWithinName = std::memchr(spec->name, 0, sizeof spec->name) != nullptr;
-    if (call.nulWithinName) call.name = spec->name;
+    const auto *request = static_cast<const RelatedFileSpec *>(arg);
+    call.baseFile = request->baseFile;
+    call.nulWithinName = std::memchr(request->name, 0, sizeof request->name) != nullptr;
+    if (call.nulWithinName) call.name = request->name;
   } else {
     call.name = static_cast<const char *>(arg);
   }
@@ -468,7 +468,7 @@ struct AllocCase {
   const char *why;
 };
 const std::vector<AllocCase> kAllocs = {
-    {1, "one byte"},        {16, "the Part's 16 bytes"}, {100, "an odd size"},
+    {1, "one byte"},        {16, "16 bytes"}, {100, "an odd size"},
     {2048, "a buffer"},     {65536, "64 KiB"},           {1u << 20, "1 MiB"},
 };
 
@@ -557,7 +557,7 @@ TEST(OutOfMemory, EveryAllocatingEntryPointReportsIt) {
     VwFreeProc(p);
   }
   {
-    SCOPED_TRACE("VwCharBlockOpen gives -1 and closes the file it opened (decided in issue 2)");
+    SCOPED_TRACE("VwCharBlockOpen gives -1 and closes the file it opened (nothing is left open)");
     Opener o;
     o.related["rel.m11"] = &o.found;
     CharFile *baseCf = VwBlockToChar(o.base.bf());

@@ -1,4 +1,4 @@
-// The CharFile (spec Part 2.1; issue 2's "Decided here"), driven as the
+// The CharFile, driven as the
 // decoder drives it: the inline get-byte step over the exported vxfilbuf,
 // VwCharSeek and VwCharTell, against a memory BlockFile whose log shows
 // every operation the reader makes.
@@ -233,7 +233,7 @@ TEST(Refill, AnEmptyFileGivesMinusOneAtOnce) {
 }
 
 // ===========================================================================
-// The end of the data: count must not wrap (decided in issue 2)
+// The end of the data: count must not wrap
 // ===========================================================================
 
 struct EndCase {
@@ -561,7 +561,7 @@ TEST(OverstatedCount, ReadingToTheEndNeverGoesPastTheBuffer) {
 }
 
 // ===========================================================================
-// A model of Part 2.1's bookkeeping, run against a long deterministic mix
+// A model of the CharFile's bookkeeping, run against a long deterministic mix
 // of seeks (all origins) and runs of get-bytes: every result, every told
 // position and the exact BlockFile log must agree.
 // ===========================================================================

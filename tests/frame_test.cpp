@@ -1,5 +1,5 @@
-// The filter frame, driven through the C interface as a host drives it
-// (spec Parts 1.1, 1.2, 1.3; issue 2's "Decided here"): the EntryTable, the
+// The filter frame, driven through the C interface as a host drives it:
+// the EntryTable, the
 // information requests, the identity record, the do-nothing entry points,
 // the FilterProc's routine table and user words, and the save area.
 #include <gtest/gtest.h>
@@ -33,11 +33,11 @@ using Trace = std::vector<std::string>;
 // Documents
 // ---------------------------------------------------------------------------
 
-// An escape sequence whose follow code 'A' asks to stop (Part 3.4).
+// An escape sequence whose follow code 'A' asks to stop.
 std::string stopRequest() { return esc(129, 4) + "A"; }
 
 // A document that makes the filter call every routine it ever calls
-// (Part 1.3): characters, a command (class 7 text), a special code, an
+// characters, a command (class 7 text), a special code, an
 // attribute, two rulers (alignment, margins, indents, line spacing, tabs), a
 // subdocument opened and closed, and stop requests.
 std::vector<uint8_t> richDocument() {
@@ -51,7 +51,7 @@ std::vector<uint8_t> richDocument() {
   return d.bytes();
 }
 
-// The routine names of Part 1.3 that the rich document must reach.
+// The names of the routines the filter calls, which the rich document must reach.
 const std::vector<std::string> kCalledRoutines = {
     "EmitChar",     "EmitCharClass", "EmitSpecial", "SetAttribute",     "SetAlignment",
     "SetIndents",   "BeginTabList",  "EndTabList",  "AddTabStop",       "SetMargins",
@@ -266,7 +266,7 @@ Trace referenceTrace(const std::vector<int32_t> &answers, std::vector<int32_t> *
 }
 
 // ---------------------------------------------------------------------------
-// The routine table as laid out in the FilterProc (Part 1.2): directly after
+// The routine table as laid out in the FilterProc: directly after
 // the filter data, whose size as built information request 2 answers, at
 // pointer alignment; user1 and user2 after its 65 slots. Used only where a
 // property cannot be seen through the calls the filter makes.
@@ -295,7 +295,7 @@ std::vector<unsigned char> frameBytes(const FilterProc *p) {
 SoRtn dummy() { return reinterpret_cast<SoRtn>(&SODummy); }
 
 // ===========================================================================
-// Part 1.1: EntryTable
+// The EntryTable
 // ===========================================================================
 
 void sentinel() {}
@@ -367,8 +367,8 @@ TEST(EntryTable, EighteenSlotsAreEnoughBelowVersionNineteen) {
   EXPECT_EQ(table[17], entry(&VwStreamReadRecord));
 }
 
-TEST(EntryTable, HeaderSlotNumbersMatchThePart) {
-  // The header's slot names are the slot numbers of Part 1.1.
+TEST(EntryTable, HeaderSlotNumbersMatchTheEntryTable) {
+  // The header's slot names are the slots VwGetRtns fills.
   std::array<VwEntry, VW_ENTRY_TABLE_SLOTS> t;
   t.fill(kSentinel);
   VwGetRtns(t.data(), VW_INTERFACE_VERSION_DO_SPECIAL);
@@ -433,7 +433,7 @@ TEST(EntryTable, AHostCanDecodeThroughTheTableAlone) {
 }
 
 // ===========================================================================
-// Part 1.1: information requests
+// Information requests
 // ===========================================================================
 
 std::vector<uint8_t> u16(uint16_t v) {
@@ -448,7 +448,7 @@ std::vector<uint8_t> u32(uint32_t v) {
 }
 std::vector<uint8_t> text(const char *s) { return {s, s + std::strlen(s) + 1}; }
 
-// The filter data as built: every field of Part 1.2 ahead of the routine
+// The filter data as built: every field of the FilterProc ahead of the routine
 // table, each at its own alignment. With 32-bit pointers that is 1856 (1854
 // bytes of fields and 2 of padding before the table); with 64-bit pointers
 // `charTable` takes 4 more bytes and 4 more of padding go before it and
@@ -468,8 +468,8 @@ const std::vector<InfoCase> kInfoCases = {
     {5, u16(440), "constant"},
     {6, u16(1), "constant"},
     {7, u16(1031), "one filterId per identity record: exactly one"},
-    {8, text("Oct 12 1995"), "build date: 11 characters and a NUL (decided: the Part's text)"},
-    {9, text("16:55:44"), "build time: 8 characters and a NUL (decided: the Part's text)"},
+    {8, text("Oct 12 1995"), "build date: 11 characters and a NUL, the same in every build"},
+    {9, text("16:55:44"), "build time: 8 characters and a NUL, the same in every build"},
     {10, u16(0), "constant 0 still writes two bytes"},
     {11, u16(0), "constant 0 still writes two bytes"},
     {12, u32(0x12345678), "the only 32-bit answer"},
@@ -575,7 +575,7 @@ TEST(InfoRequest, HeaderRequestNumbersMatchThePart) {
 }
 
 // ===========================================================================
-// Part 1.1: the identity record
+// The identity record
 // ===========================================================================
 
 TEST(IdentityRecord, FieldsAndLayout) {
@@ -626,7 +626,7 @@ TEST(IdentityRecord, InfoRequestSevenWalksTheRecords) {
 }
 
 // ===========================================================================
-// Part 1.1: the do-nothing entry points; Part 1.2: SODummy
+// The do-nothing entry points and SODummy
 // ===========================================================================
 
 struct Guards {
@@ -697,13 +697,13 @@ TEST(DoNothing, CalledWithALiveStreamTheyChangeNothingOfIt) {
 }
 
 TEST(DoNothing, SODummyTakesNothingAndAnswersZero) {
-  // Decided in issue 2: no declared parameters, result 0.
+  // No declared parameters, result 0.
   EXPECT_EQ(SODummy(), 0);
   EXPECT_EQ(SODummy(), 0);
 }
 
 // ===========================================================================
-// Part 1.2: FilterProc allocation
+// FilterProc allocation
 // ===========================================================================
 
 TEST(FilterProc, AllocGivesDistinctRecordsAndFreeIgnoresNull) {
@@ -730,7 +730,7 @@ TEST(FilterProc, RecordIsLargeEnoughForEveryFieldOfThePart) {
 }
 
 // ===========================================================================
-// Part 1.2: the routine table, seen through the calls the filter makes
+// The routine table, seen through the calls the filter makes
 // ===========================================================================
 
 TEST(RoutineTable, AfterTheResetNoRoutineIsCalledAndBreaksAnswerZero) {
@@ -764,7 +764,7 @@ TEST(RoutineTable, ARegistrationBeforeLocalUpIsUndoneByIt) {
 
 TEST(RoutineTable, TheRichDocumentReachesEveryCalledRoutine) {
   // Guards the tests below: the reference trace contains each of the 14
-  // routines of Part 1.3, so a mix-up of any of their slots shows.
+  // routines the filter calls, so a mix-up of any of their slots shows.
   const Trace reference = referenceTrace({});
   for (const auto &name : kCalledRoutines) EXPECT_TRUE(traceHas(reference, name)) << name;
 }
@@ -961,11 +961,11 @@ TEST(RoutineTable, ALaterRegistrationReplacesTheEarlierOneAtOnce) {
 }
 
 // ===========================================================================
-// Part 1.2: the routine table as laid out (VW_ROUTINE_SLOT), where calls
+// The routine table as laid out (VW_ROUTINE_SLOT), where calls
 // cannot show it: IDs 14, 15 and 16 are never called.
 // ===========================================================================
 
-TEST(RoutineLayout, SlotMacroIsAPermutationInThePartsOrder) {
+TEST(RoutineLayout, SlotMacroIsAPermutationInTheTablesOrder) {
   std::array<int, 65> idOfSlot{};
   idOfSlot.fill(0);
   for (int id = 1; id <= 65; ++id) {
@@ -1049,7 +1049,7 @@ TEST(RoutineLayout, TheResetTouchesOnlyTheRoutineTable) {
 }
 
 // ===========================================================================
-// Part 1.2: user words
+// User words
 // ===========================================================================
 
 TEST(UserWords, ArriveWholeWithEveryCall) {
@@ -1103,7 +1103,7 @@ TEST(UserWords, SurviveLocalUpAndStreamOpenAndChangeWhenSetAgain) {
 }
 
 // ===========================================================================
-// Part 1.2: several FilterProcs
+// Several FilterProcs
 // ===========================================================================
 
 TEST(FilterProc, StreamsSideBySideDoNotShareState) {
@@ -1143,7 +1143,7 @@ TEST(FilterProc, StreamsSideBySideDoNotShareState) {
 }
 
 // ===========================================================================
-// Part 1.2: the save area
+// The save area
 // ===========================================================================
 
 using Block = std::vector<uint8_t>;
@@ -1154,7 +1154,7 @@ Block getData(FilterProc *p) {
   return b;
 }
 
-// The save area's layout (Part 1.2): reserved word, subdocKind,
+// The save area's layout: reserved word, subdocKind,
 // subdocVariant, rulerText; numbers in native order.
 Block saveArea(uint16_t kind, uint16_t variant, const std::string &ruler) {
   Block b(VW_SAVE_AREA_SIZE, 0);
