@@ -610,7 +610,7 @@ class Model {
   }
 };
 
-TEST(Seek, AgreesWithTheBookkeepingOfThePartOverALongMix) {
+TEST(Seek, AgreesWithItsBookkeepingOverALongMix) {
   Reader r;
   Model m;
   uint32_t seed = 12345;

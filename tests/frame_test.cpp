@@ -564,7 +564,7 @@ TEST(InfoRequest, AnswersAreTheSameEveryTimeAndNeedNoFilterProc) {
   EXPECT_EQ(kInfoCases[0].answer, u16(VW_SAVE_AREA_SIZE));
 }
 
-TEST(InfoRequest, HeaderRequestNumbersMatchThePart) {
+TEST(InfoRequest, HeaderRequestNumbersMatchTheAnswers) {
   EXPECT_EQ(VW_INFO_SAVE_AREA_SIZE, 1);
   EXPECT_EQ(VW_INFO_FILTER_DATA_SIZE, 2);
   EXPECT_EQ(VW_INFO_STATIC_DATA_SIZE, 3);
@@ -719,7 +719,7 @@ TEST(FilterProc, AllocGivesDistinctRecordsAndFreeIgnoresNull) {
   VwFreeProc(nullptr);
 }
 
-TEST(FilterProc, RecordIsLargeEnoughForEveryFieldOfThePart) {
+TEST(FilterProc, RecordIsLargeEnoughForEveryField) {
   // A FilterProc holds the filter data, the 65 routine slots and the two
   // user words; touching the whole span is inside the allocation (the
   // sanitizer build catches it otherwise).
@@ -1175,7 +1175,7 @@ TEST(SaveArea, GetDataWritesExactly260Bytes) {
   EXPECT_EQ(Block(b.begin(), b.begin() + 260), Block(260, 0));
 }
 
-TEST(SaveArea, HoldsTheSubdocumentAndTheRulerAsThePartLaysThemOut) {
+TEST(SaveArea, HoldsTheSubdocumentAndTheRulerInItsLayout) {
   // After the first call of the rich document (ruler "..10L.....T" and
   // command BH=1, then a stop), the save area holds kind 1, variant 3 and the
   // ruler text.
