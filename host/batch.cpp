@@ -87,7 +87,9 @@ std::vector<BatchJob> planJobs(const Options &options, std::vector<FileId> &inpu
     } else if (!outputNameFor(input, outputExtension(options.format), name, error)) {
       job.problem = error;
     } else {
-      if (input != "-") inputIds.push_back({st.st_dev, st.st_ino});
+      // Standard input may be redirected from a file in DIR: its identity
+      // counts like any other input's.
+      if (input != "-" || fstat(STDIN_FILENO, &st) == 0) inputIds.push_back({st.st_dev, st.st_ino});
       job.outputPath = options.outputDir + "/" + name;
       const auto [it, fresh] = claimed.emplace(job.outputPath, input);
       if (!fresh) job.problem = "not converted: " + job.outputPath + " is the output of " + it->second;

@@ -181,6 +181,17 @@ TEST(Batch, NeverOverwritesAnInput) {
   EXPECT_TRUE(contains(readFile(dir / "victim.txt"), "victim one"));
 }
 
+TEST(Batch, NeverOverwritesStandardInputRedirectedFromTheOutputName) {
+  ScratchDir dir;
+  const std::string piped = dir.file("stdin.txt", letter("piped"));
+  const auto r = runM11view({"-o", dir.path().string(), "-"}, {}, {}, {}, piped);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.err, "m11view: -: not converted: " + dir.path().string() +
+                                  "/stdin.txt is one of the inputs\n"))
+      << r.err;
+  EXPECT_EQ(readFile(piped), letter("piped"));
+}
+
 TEST(Batch, TwoInputsWithOneBaseNameDoNotOverwriteEachOther) {
   ScratchDir dir;
   fs::create_directories(dir / "x");

@@ -59,19 +59,21 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Runs m11view with `args`, `input` on standard input, and `env` added to
-// the environment (an empty value removes the variable). Standard output
-// is captured, or goes to `stdoutPath` when one is given.
+// Runs m11view with `args`, `input` on standard input (or the file
+// `stdinPath` when one is given), and `env` added to the environment (an
+// empty value removes the variable). Standard output is captured, or goes
+// to `stdoutPath` when one is given.
 inline RunResult runM11view(const std::vector<std::string> &args, const std::string &input = {},
                             const std::map<std::string, std::string> &env = {},
-                            const std::string &stdoutPath = {}) {
+                            const std::string &stdoutPath = {},
+                            const std::string &stdinPath = {}) {
   ScratchDir io;
   const std::string inPath = io.file("stdin", input);
   const std::string outPath = stdoutPath.empty() ? io / "stdout" : stdoutPath;
   const std::string errPath = io / "stderr";
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open(inPath.c_str(), O_RDONLY);
+    const int in = open((stdinPath.empty() ? inPath : stdinPath).c_str(), O_RDONLY);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | (stdoutPath.empty() ? O_TRUNC : 0), 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
