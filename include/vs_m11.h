@@ -16,7 +16,8 @@
  *      and VwSetUser(user1, user2, p).
  *   3. VwStreamOpen(cf, 0, NULL, &info, p);  VwStreamSection(NULL, p);
  *   4. Call VwStreamRead(cf, p) until it returns -1. It returns 0 when the
- *      host answered 1 to a SignalBreak and there is more to read.
+ *      host answered 1 to SignalBreak 1 (a stop after a text record) or to
+ *      SignalBreak 7 at the end of the document, and more is to come.
  *      Between calls the host may save VwStreamTell + VwGetData and later
  *      resume with VwStreamSeek + VwSetData; the output is the same again.
  *   5. VwLocalDown(cf, &bf, NULL);  VwFreeProc(p);  then close its own file.
@@ -52,7 +53,10 @@ extern "C" {
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define VW_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #else
-#define VW_STATIC_ASSERT(cond, msg)
+/* Before C11: an array type whose size is negative when cond is false. */
+#define VW_STATIC_ASSERT_NAME2(line) vw_static_assert_##line
+#define VW_STATIC_ASSERT_NAME(line) VW_STATIC_ASSERT_NAME2(line)
+#define VW_STATIC_ASSERT(cond, msg) typedef char VW_STATIC_ASSERT_NAME(__LINE__)[(cond) ? 1 : -1]
 #endif
 
 /* ------------------------------------------------------------------------
@@ -300,8 +304,11 @@ VW_API int32_t VwStreamOpen(CharFile *f, int32_t unused1, void *unused2, StreamF
 VW_API int32_t VwStreamSection(void *unused, FilterProc *p);
 
 /* Decode onward from where f stands. Returns 0 when the host answered 1 to
- * a SignalBreak and more is to come, -1 once the end-of-document break
- * (SignalBreak 2) has gone out. Never allocates. */
+ * SignalBreak 1 (a stop after a text record) or to SignalBreak 7 at the end
+ * of the document, and more is to come; -1 once the end-of-document break
+ * (SignalBreak 2) has gone out. An answer of 1 to SignalBreak 6 does not
+ * stop the read: it only postpones BeginSubdocument to the next call.
+ * Never allocates. */
 VW_API int32_t VwStreamRead(CharFile *f, FilterProc *p);
 
 /* Store the stream position (the offset of the next byte) in *pos. 0. */

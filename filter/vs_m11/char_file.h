@@ -10,7 +10,8 @@ inline constexpr uint32_t kCharFileBufferSize = 2048;
 
 struct CharFile {
   // Unread bytes left in buffer from `next` on. getByte lowers it before it
-  // looks, so it is negative once the buffer is exhausted.
+  // looks and refills when it goes negative; between calls it is never
+  // below 0 (an exhausted buffer keeps it at 0, so it cannot wrap).
   int16_t count;
   uint32_t bufferLength;  // valid bytes in buffer, 0 to 2048
   uint32_t bufferOffset;  // file offset of buffer[0]
@@ -29,38 +30,25 @@ inline int32_t getByte(CharFile *f) {
   return vxfilbuf(f);
 }
 
-// n bytes into dest, each exactly what n get-byte steps would give, with
-// the -1 past the end of the data stored as 255. What the buffer holds is
-// copied in one go: a byte-at-a-time loop would keep count and next in
-// memory, since every byte stored might alias them.
-inline void readBytes(CharFile *f, uint8_t *dest, uint32_t n) {
+// Consumes n bytes exactly as n get-byte steps would and, unless dest is
+// null, stores them there, the -1 past the end of the data as 255. What
+// the buffer holds is taken in one go: a byte-at-a-time loop would keep
+// count and next in memory, since every byte stored might alias them.
+inline void takeBytes(CharFile *f, uint8_t *dest, uint32_t n) {
   while (n > 0) {
     if (f->count > 0) {
       const uint32_t have = static_cast<uint32_t>(f->count);
       const uint32_t chunk = n < have ? n : have;
-      std::memcpy(dest, f->next, chunk);
-      f->next += chunk;
-      f->count = static_cast<int16_t>(have - chunk);
-      dest += chunk;
-      n -= chunk;
-    } else {
-      *dest++ = static_cast<uint8_t>(getByte(f));  // refill, or the end of the data
-      --n;
-    }
-  }
-}
-
-// Consumes n bytes as n get-byte steps would.
-inline void skipBytes(CharFile *f, uint32_t n) {
-  while (n > 0) {
-    if (f->count > 0) {
-      const uint32_t have = static_cast<uint32_t>(f->count);
-      const uint32_t chunk = n < have ? n : have;
+      if (dest != nullptr) {
+        std::memcpy(dest, f->next, chunk);
+        dest += chunk;
+      }
       f->next += chunk;
       f->count = static_cast<int16_t>(have - chunk);
       n -= chunk;
     } else {
-      getByte(f);
+      const auto b = static_cast<uint8_t>(getByte(f));  // refill, or the end of the data
+      if (dest != nullptr) *dest++ = b;
       --n;
     }
   }

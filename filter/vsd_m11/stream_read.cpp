@@ -40,8 +40,8 @@ void callStart(FilterProc &p) {
 // only its first 1023 bytes are kept. Returns the number kept.
 uint16_t readBody(CharFile *f, FilterProc &p, uint16_t declared) {
   const uint16_t kept = declared < kMaxKeptBody ? declared : kMaxKeptBody;
-  vs_m11::readBytes(f, p.recordBuf, kept);
-  vs_m11::skipBytes(f, static_cast<uint32_t>(declared - kept));
+  vs_m11::takeBytes(f, p.recordBuf, kept);
+  vs_m11::takeBytes(f, nullptr, static_cast<uint32_t>(declared - kept));
   p.recordBuf[kept] = 0;
   return kept;
 }

@@ -2,7 +2,7 @@
  * A small host written in C11 (compiled with -std=c11 -pedantic -Werror):
  * it includes vs_m11.h as any C host would, links libvs_m11.so, and runs a
  * tiny document through the entry points, mostly by way of the EntryTable.
- * Every output call becomes one line of the trace format of abi.md; the
+ * Every output call becomes one line of the trace format m11view prints; the
  * lines are compared with the expected ones. Exit status 0 when all match,
  * 1 on any mismatch (each is printed to stderr).
  */

@@ -1,4 +1,4 @@
-# Checks that libvs_m11.so exports exactly the symbols of abi.md: every
+# Checks that libvs_m11.so exports exactly the symbols of the host interface: every
 # entry point and utility as a function (T), M11OverlayId as read-only data
 # (R) of 44 bytes, and nothing else.
 #   cmake -DLIBRARY=<path to libvs_m11.so> -DNM=<nm> [-DCHECK_SIZES=OFF] -P check_exports.cmake
@@ -66,7 +66,7 @@ foreach(line IN LISTS lines)
       list(APPEND problems "${name}: size 0x${size}, expected 44 bytes (one identity record)")
     endif()
   else()
-    list(APPEND problems "exported but not in abi.md: ${name} (${type})")
+    list(APPEND problems "exported but not in the host interface: ${name} (${type})")
   endif()
 endforeach()
 
@@ -80,6 +80,6 @@ endforeach()
 list(LENGTH found count)
 if(problems)
   string(REPLACE ";" "\n  " text "${problems}")
-  message(FATAL_ERROR "exported symbols of ${LIBRARY} differ from abi.md:\n  ${text}")
+  message(FATAL_ERROR "exported symbols of ${LIBRARY} differ from the host interface:\n  ${text}")
 endif()
-message(STATUS "${count} exported symbols, exactly those of abi.md")
+message(STATUS "${count} exported symbols, exactly those of the host interface")
