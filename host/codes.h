@@ -147,6 +147,29 @@ constexpr CharClass charClassFor(int32_t cls) {
   }
 }
 
+// ---- Tab stops (AddTabStop) -----------------------------------------------
+enum class TabKind : uint8_t { Left, Right, Centre, Decimal };
+
+//   type  ruler letter  meaning
+//     1   'T', 'W'      left: the text starts at the stop
+//     2   '>'           right: the text ends at the stop
+//     3   'V'           centre: the text is centred on the stop
+//     4   'D'           decimal: the decimal character stands at the stop
+//   other types are shown as left.
+constexpr TabKind tabKindFor(uint16_t type) {
+  switch (type) {
+    case 2: return TabKind::Right;
+    case 3: return TabKind::Centre;
+    case 4: return TabKind::Decimal;
+    default: return TabKind::Left;
+  }
+}
+
+// ---- Line spacing (SetLineSpacing) ----------------------------------------
+//   the value is in twentieths of a point per line: 240 is single spacing,
+//   480 double; each full 240 above single is shown as one blank line.
+constexpr int32_t kSingleSpacing = 240;
+
 // ---- Breaks (SignalBreak) ------------------------------------------------
 //   code  meaning                       m11view answers
 //     1   end of a paragraph            1: one paragraph per read

@@ -12,7 +12,6 @@ constexpr int kMaxColumn = 400;
 // Where a tab goes when the ruler has no stop after the text: every half
 // inch from the left margin.
 constexpr int kDefaultTabColumns = 5;
-constexpr int32_t kSingleSpacing = 240;
 constexpr int kMaxBlankLines = 4;
 
 const Cell kBlank{};
@@ -251,16 +250,17 @@ class LineLayout {
     int stopColumn = 0;
     const TabStop stop = nextStop(stopColumn);
     int width = 0, decimalOffset = 0;
-    measureField(fieldStart, stop.type == 4 ? stop.decimalChar : 0, width, decimalOffset);
+    const TabKind kind = tabKindFor(stop.type);
+    measureField(fieldStart, kind == TabKind::Decimal ? stop.decimalChar : 0, width, decimalOffset);
     int start = stopColumn;
-    switch (stop.type) {
-      case 2: start = stopColumn - width; break;        // right
-      case 3: start = stopColumn - width / 2; break;    // centre
-      case 4: start = stopColumn - decimalOffset; break;  // decimal
-      default: break;                                   // left
+    switch (kind) {
+      case TabKind::Right: start = stopColumn - width; break;
+      case TabKind::Centre: start = stopColumn - width / 2; break;
+      case TabKind::Decimal: start = stopColumn - decimalOffset; break;
+      case TabKind::Left: break;
     }
     start = std::max(start, column_);
-    if (start + (stop.type == 1 ? 1 : width) > right()) {
+    if (start + (kind == TabKind::Left ? 1 : width) > right()) {
       // The stop lies beyond the line: the text after the tab starts a line.
       newLine();
       return;
