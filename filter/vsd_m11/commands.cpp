@@ -162,38 +162,36 @@ int32_t CompareCommands(uint16_t nameLength, FilterProc &p) {
 //
 // s is the index of the '<'. A command stands there when a '>' follows
 // within the next 40 bytes of the same body and at least one '=' lies
-// between them. Its bytes of '0' and above are compacted into commandBuf:
-// the name (everything before the last '='), then the value from that '='
-// on. An empty name is no command. The command's text goes to the host
-// byte for byte as it stands in the body, brackets included.
+// between them. Its bytes of '0' and above are compacted into commandBuf
+// as the scan goes: the name is what comes before the last '=' (the '='
+// itself is '0' or above, so it is kept and begins the value). An empty
+// name is no command. The command's text goes to the host byte for byte
+// as it stands in the body, brackets included.
 bool scanCommand(FilterProc &p, BodyCursor &cursor) {
   const unsigned s = cursor.index - 1u;
   const unsigned last = s + kMaxCommandReach < cursor.length ? s + kMaxCommandReach
                                                              : cursor.length - 1u;
   const uint8_t *body = cursor.body;
   unsigned close = 0;
-  unsigned equals = 0;
+  unsigned kept = 0;  // bytes in commandBuf; at most 39, as at most 39 lie between the brackets
+  bool sawEquals = false;
+  uint16_t nameLength = 0;
   for (unsigned i = s + 1; i <= last; ++i) {
-    if (body[i] == '>') {
+    const uint8_t b = body[i];
+    if (b == '>') {
       close = i;
       break;
     }
-    if (body[i] == '=') equals = i;
+    if (i == s + kMaxCommandReach) break;  // only a '>' may stand this far out
+    if (b < kFirstKeptByte) continue;
+    if (b == '=') {
+      sawEquals = true;
+      nameLength = static_cast<uint16_t>(kept);
+    }
+    p.commandBuf[kept++] = b;
   }
-  if (close == 0 || equals == 0) return false;
-
-  // At most 39 bytes lie between the brackets, so commandBuf's 40 bytes
-  // always hold them and the NUL.
-  unsigned n = 0;
-  for (unsigned i = s + 1; i < equals; ++i) {
-    if (body[i] >= kFirstKeptByte) p.commandBuf[n++] = body[i];
-  }
-  const auto nameLength = static_cast<uint16_t>(n);
-  for (unsigned i = equals; i < close; ++i) {
-    if (body[i] >= kFirstKeptByte) p.commandBuf[n++] = body[i];
-  }
-  p.commandBuf[n] = 0;
-  if (nameLength == 0) return false;
+  if (close == 0 || !sawEquals || nameLength == 0) return false;
+  p.commandBuf[kept] = 0;
 
   const int32_t cls = CompareCommands(nameLength, p) == 0 ? kClassKnownCommand
                                                           : kClassUnknownCommand;
