@@ -101,18 +101,6 @@ uint8_t findDigit(const FilterProc &p, bool oneOnly) {
   return 0;
 }
 
-void openSubdocument(FilterProc &p, uint16_t kind) {
-  p.subdocKind = kind;
-  if (vs_m11::signalBreak(p, VW_BREAK_SUBDOC_OPEN) == 1) return;  // announced next call
-  vs_m11::beginSubdocument(p, p.subdocKind, p.subdocVariant);
-}
-
-void closeSubdocument(FilterProc &p) {
-  p.subdocVariant = 0;
-  p.subdocKind = 0;
-  vs_m11::signalBreak(p, VW_BREAK_SUBDOC_CLOSE);
-}
-
 // Header (kind 1) or footer (kind 2): '1' gives variant 3, '2' variant 1;
 // without either digit the variant stays as it was.
 void openHeaderOrFooter(FilterProc &p, uint16_t kind) {

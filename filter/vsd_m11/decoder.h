@@ -49,6 +49,14 @@ bool scanCommand(FilterProc &p, BodyCursor &cursor);
 // keyword matched, 1 when none did.
 int32_t CompareCommands(uint16_t nameLength, FilterProc &p);
 
+// Opens a subdocument of `kind` with the variant already in subdocVariant:
+// SignalBreak 6, then BeginSubdocument unless the host answered 1.
+void openSubdocument(FilterProc &p, uint16_t kind);
+
+// Closes whatever is open (also nothing): SignalBreak 7, whose answer is
+// returned.
+int32_t closeSubdocument(FilterProc &p);
+
 // A ruler record (body in recordBuf): keep its text and apply it.
 void rulerRecord(FilterProc &p);
 

@@ -42,19 +42,9 @@ void centreLine(FilterProc &p) {
   p.alignment = kAlignCentred;
 }
 
-void closeSubdocument(FilterProc &p) {
-  p.subdocKind = 0;
-  p.subdocVariant = 0;
-  vs_m11::signalBreak(p, VW_BREAK_SUBDOC_CLOSE);
-}
-
-// Replaces whatever is open; a host answering 1 to break 6 gets the
-// subdocument announced at the start of its next read instead.
 void openEscapeSubdocument(FilterProc &p) {
-  p.subdocKind = kEscapeSubdocKind;
   p.subdocVariant = 0;
-  if (vs_m11::signalBreak(p, VW_BREAK_SUBDOC_OPEN) == 1) return;
-  vs_m11::beginSubdocument(p, p.subdocKind, p.subdocVariant);
+  openSubdocument(p, kEscapeSubdocKind);
 }
 
 void toggleAttribute5(FilterProc &p) {

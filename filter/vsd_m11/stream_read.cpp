@@ -47,11 +47,7 @@ uint16_t readBody(CharFile *f, FilterProc &p, uint16_t declared) {
 }
 
 int32_t endOfDocument(FilterProc &p) {
-  if (p.subdocKind != 0) {
-    p.subdocVariant = 0;
-    p.subdocKind = 0;
-    if (vs_m11::signalBreak(p, VW_BREAK_SUBDOC_CLOSE) == 1) return 0;
-  }
+  if (p.subdocKind != 0 && closeSubdocument(p) == 1) return 0;
   vs_m11::signalBreak(p, VW_BREAK_END);
   return -1;
 }
