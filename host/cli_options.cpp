@@ -8,12 +8,16 @@ namespace m11view {
 namespace {
 
 constexpr unsigned kMaxJobs = 1024;
+// The filter addresses 4 GiB; no document can be larger.
+constexpr uint64_t kMaxMegabytes = 4096;
 
 bool parseFormat(std::string_view value, Format &format) {
   if (value == "text") format = Format::Text;
   else if (value == "plain") format = Format::Plain;
   else if (value == "html") format = Format::Html;
   else if (value == "trace") format = Format::Trace;
+  else if (value == "odt") format = Format::Odt;
+  else if (value == "json") format = Format::Json;
   else return false;
   return true;
 }
@@ -25,6 +29,18 @@ bool parseJobs(std::string_view value, unsigned &jobs) {
     return false;
   }
   jobs = n;
+  return true;
+}
+
+// A size in whole megabytes (MiB), at least 1.
+bool parseMegabytes(std::string_view value, uint64_t &bytes) {
+  uint64_t n = 0;
+  const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (r.ec != std::errc() || r.ptr != value.data() + value.size() || n == 0 ||
+      n > kMaxMegabytes) {
+    return false;
+  }
+  bytes = n * 1024 * 1024;
   return true;
 }
 
@@ -91,7 +107,7 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
   } else if (matches(arg, "--format")) {
     if (!need("--format")) return false;
     if (!parseFormat(v, o.format)) {
-      error = "unknown format '" + std::string(v) + "' (text, plain, html or trace)";
+      error = "unknown format '" + std::string(v) + "' (text, plain, html, trace, odt or json)";
       return false;
     }
   } else if (matches(arg, "--answers")) {
@@ -117,6 +133,13 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
     if (!need(arg.substr(0, 2) == "--" ? "--jobs" : "-j")) return false;
     if (!parseJobs(v, o.jobs)) {
       error = "-j takes a number of threads from 1 to " + std::to_string(kMaxJobs);
+      return false;
+    }
+  } else if (matches(arg, "--max-odt-size")) {
+    if (!need("--max-odt-size")) return false;
+    if (!parseMegabytes(v, o.maxOdtBytes)) {
+      error = "--max-odt-size takes a whole number of megabytes from 1 to " +
+              std::to_string(kMaxMegabytes);
       return false;
     }
   } else {
@@ -156,25 +179,32 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
 }
 
 const char *usageLine() {
-  return "usage: m11view [--format=text|plain|html|trace] [--answers=DIGITS] [--show-codes]\n"
-         "               [--filter=PATH] [-o DIR] [-j N] FILE...";
+  return "usage: m11view [--format=text|plain|html|trace|odt|json] [--answers=DIGITS]\n"
+         "               [--show-codes] [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N]\n"
+         "               FILE...";
 }
 
 const char *helpText() {
-  return "Shows Mass 11 documents as a text page, plain text, HTML or a call trace.\n"
+  return "Shows Mass 11 documents as a text page, plain text, HTML or a call trace, and\n"
+         "converts them to OpenDocument text (ODT) or JSON Lines.\n"
          "\n"
          "Options:\n"
          "  --format=FORMAT  text   the laid-out page, 10 characters per inch (default)\n"
          "                   plain  the text only, one line per paragraph, UTF-8\n"
          "                   html   one standalone HTML page\n"
          "                   trace  every call between m11view and the filter\n"
+         "                   odt    an OpenDocument text to open and edit in an office\n"
+         "                          suite (never written to a terminal)\n"
+         "                   json   JSON Lines: the document, each paragraph, a summary\n"
          "  --answers=DIGITS trace: answers to successive SignalBreak calls, one digit\n"
          "                   each, 0 after the last (default: all 0)\n"
          "  --show-codes     text, html: show embedded commands and unknown codes\n"
+         "  --max-odt-size=MB odt: the largest document converted (default 64); a batch\n"
+         "                   holds at most this much in memory at once\n"
          "  --filter=PATH    the filter library to load (also $M11VIEW_FILTER);\n"
          "                   default: ../lib/libvs_m11.so beside m11view\n"
-         "  -o, --output=DIR write DIR/NAME.txt (.html, .trace) for each FILE instead of\n"
-         "                   standard output; never overwrites an input\n"
+         "  -o, --output=DIR write DIR/NAME.txt (.html, .trace, .odt, .jsonl) for each\n"
+         "                   FILE instead of standard output; never overwrites an input\n"
          "  -j, --jobs=N     convert N files at a time with -o (default: all cores)\n"
          "  --help, --version\n"
          "\n"
@@ -186,6 +216,8 @@ const char *outputExtension(Format format) {
   switch (format) {
     case Format::Html: return "html";
     case Format::Trace: return "trace";
+    case Format::Odt: return "odt";
+    case Format::Json: return "jsonl";
     default: return "txt";
   }
 }

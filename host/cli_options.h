@@ -1,12 +1,18 @@
 // The command line of m11view.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace m11view {
 
-enum class Format { Text, Plain, Html, Trace };
+// The largest document that --format=odt converts unless told otherwise:
+// the ODT writer holds the whole document in memory, about 21 bytes for
+// every byte of text.
+inline constexpr uint64_t kDefaultMaxOdtBytes = 64ull * 1024 * 1024;
+
+enum class Format { Text, Plain, Html, Trace, Odt, Json };
 
 struct Options {
   Format format = Format::Text;
@@ -15,6 +21,7 @@ struct Options {
   std::string filterPath;        // --filter=PATH, else M11VIEW_FILTER
   std::string outputDir;         // -o DIR
   unsigned jobs = 0;             // -j N; 0 = the number of cores
+  uint64_t maxOdtBytes = kDefaultMaxOdtBytes;  // --max-odt-size=MB
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
@@ -27,7 +34,8 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &error);
 const char *usageLine();
 const char *helpText();
 
-// The file name extension of an output in a directory: txt, html, trace.
+// The file name extension of an output in a directory: txt, html, trace,
+// odt, jsonl.
 const char *outputExtension(Format format);
 
 }  // namespace m11view

@@ -60,8 +60,16 @@ constexpr std::string_view kPageNumberPlaceholder = "#";
 constexpr std::string_view kDatePlaceholder = "[date]";
 
 // ---- Character attributes (SetAttribute) --------------------------------
-// Each attribute is one bit of a cell's attribute mask. `cssClass` is the
+// Each attribute is one bit of a run's attribute mask. `cssClass` is the
 // class that the HTML page puts on text carrying it.
+enum Attribute : uint16_t {
+  kBold = 1u << 0,
+  kUnderline = 1u << 1,
+  kItalic = 1u << 2,
+  kStrikeThrough = 1u << 3,
+  kGraphicsFont = 1u << 4,
+};
+
 struct AttributeMeaning {
   int32_t code;
   uint16_t bit;
@@ -76,11 +84,11 @@ struct AttributeMeaning {
 //    10   strike-through
 //    11   graphics font (set together with the line-drawing characters)
 inline constexpr AttributeMeaning kAttributes[] = {
-    {2, 1u << 0, "bold", "b"},
-    {4, 1u << 1, "underline", "u"},
-    {5, 1u << 2, "italic", "i"},
-    {10, 1u << 3, "strike-through", "s"},
-    {11, 1u << 4, "graphics font", "g"},
+    {2, kBold, "bold", "b"},
+    {4, kUnderline, "underline", "u"},
+    {5, kItalic, "italic", "i"},
+    {10, kStrikeThrough, "strike-through", "s"},
+    {11, kGraphicsFont, "graphics font", "g"},
 };
 
 // The mask bit of an attribute code, 0 for a code without a meaning.

@@ -7,13 +7,33 @@
 #include "formats.h"
 #include "m11_header.h"
 #include "output_buffer.h"
+#include "document_reader.h"
 #include "stream_driver.h"
+#include "trace_format.h"
 
 namespace m11view {
 
 std::string diagnostic(const std::string &subject, const std::string &reason) {
   return "m11view: " + subject + ": " + reason + "\n";
 }
+
+namespace {
+
+// Decodes `file` into the chosen view. False with `error` set when the
+// filter could not be set up or the view could not make its output.
+bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFile &file,
+                const std::string &title, OutputBuffer &out, std::string &error) {
+  if (options.format == Format::Trace) {
+    TraceFormat trace(out, options.answers);
+    return driveStream(filter, file, trace, error);
+  }
+  const auto view = makeView(options, out, title);
+  if (!readDocument(filter, file, title, *view, error)) return false;
+  error = view->failure();
+  return error.empty();
+}
+
+}  // namespace
 
 ConversionResult convertToFd(const FilterLibrary &filter, const Options &options,
                              const std::string &input, const std::string &title, int fd,
@@ -32,8 +52,7 @@ ConversionResult convertToFd(const FilterLibrary &filter, const Options &options
                                             std::to_string(kHeaderSize) + "-byte header");
   }
   OutputBuffer out(fd);
-  const auto format = makeFormat(options, out, title);
-  if (!decodeDocument(filter, file, *format, error)) {
+  if (!decodeInto(filter, options, file, title, out, error)) {
     result.ok = false;
     result.messages += diagnostic(input, error);
   }

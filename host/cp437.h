@@ -85,6 +85,8 @@ inline constexpr std::array<Utf8Char, 256> kCp437Utf8 = makeUtf8Table();
 
 }  // namespace cp437_detail
 
+constexpr char32_t cp437Unicode(uint8_t code) { return cp437_detail::kCp437[code]; }
+
 constexpr const Utf8Char &cp437Utf8(uint8_t code) { return cp437_detail::kCp437Utf8[code]; }
 
 // Appends the UTF-8 encoding of a code.

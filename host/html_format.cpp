@@ -1,7 +1,7 @@
 #include "html_format.h"
 
 #include "codes.h"
-#include "cp437.h"
+#include "utf8.h"
 #include "text_format.h"
 
 namespace m11view {
@@ -62,19 +62,19 @@ std::string classesOf(const Cell &cell) {
   return classes;
 }
 
-void appendEscapedCode(std::string &out, uint8_t code) {
-  switch (code) {
-    case '&': out.append("&amp;"); break;
-    case '<': out.append("&lt;"); break;
-    case '>': out.append("&gt;"); break;
-    case '"': out.append("&quot;"); break;
-    case '\'': out.append("&#39;"); break;
-    default: appendCp437(out, code);
+void appendEscapedChar(std::string &out, char32_t ch) {
+  switch (ch) {
+    case U'&': out.append("&amp;"); break;
+    case U'<': out.append("&lt;"); break;
+    case U'>': out.append("&gt;"); break;
+    case U'"': out.append("&quot;"); break;
+    case U'\'': out.append("&#39;"); break;
+    default: appendUtf8(out, ch);
   }
 }
 
-std::string_view alignmentClass(int32_t code) {
-  switch (alignmentFor(code)) {
+std::string_view alignmentClass(Alignment alignment) {
+  switch (alignment) {
     case Alignment::Centre: return "centre";
     case Alignment::Justify: return "justify";
     case Alignment::Left: break;
@@ -97,7 +97,7 @@ void appendEscaped(std::string &out, std::string_view text) {
   }
 }
 
-void HtmlFormat::beginDocument() {
+void HtmlFormat::beginDocument(const DocumentInfo &) {
   std::string &o = out_.text();
   o.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   o.append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
@@ -108,8 +108,8 @@ void HtmlFormat::beginDocument() {
   o.append("</style>\n</head>\n<body>\n<main class=\"page\">\n");
 }
 
-void HtmlFormat::endDocument() {
-  PageBuilder::endDocument();
+void HtmlFormat::endDocument(const DocumentEnd &end) {
+  PageBuilder::endDocument(end);
   out_.append("</main>\n</body>\n</html>\n");
 }
 
@@ -126,7 +126,7 @@ void HtmlFormat::writeLine(const std::vector<Cell> &line) {
       ++end;
     }
     if (!classes.empty()) o.append("<span class=\"").append(classes).append("\">");
-    for (size_t k = i; k < end; ++k) appendEscapedCode(o, line[k].code);
+    for (size_t k = i; k < end; ++k) appendEscapedChar(o, line[k].ch);
     if (!classes.empty()) o.append("</span>");
     i = end;
   }
@@ -135,7 +135,7 @@ void HtmlFormat::writeLine(const std::vector<Cell> &line) {
 
 void HtmlFormat::writeSegment(const Segment &segment) {
   std::string &o = out_.text();
-  o.append("<div class=\"para ").append(alignmentClass(segment.format->alignmentCode));
+  o.append("<div class=\"para ").append(alignmentClass(segment.format->alignment));
   if (segment.blankLinesAfterEachLine > 0) {
     o.append(" gap").append(std::to_string(segment.blankLinesAfterEachLine));
   }

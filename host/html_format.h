@@ -6,7 +6,7 @@
 #include <string>
 
 #include "output_buffer.h"
-#include "page_layout.h"
+#include "page_builder.h"
 
 namespace m11view {
 
@@ -15,8 +15,8 @@ class HtmlFormat final : public PageBuilder {
   HtmlFormat(OutputBuffer &out, std::string title, bool showCodes)
       : PageBuilder(showCodes), out_(out), title_(std::move(title)) {}
 
-  void beginDocument() override;
-  void endDocument() override;
+  void beginDocument(const DocumentInfo &info) override;
+  void endDocument(const DocumentEnd &end) override;
 
  protected:
   void writeSegment(const Segment &segment) override;

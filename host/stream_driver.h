@@ -1,19 +1,153 @@
 // Drives the filter over one document as a viewer does: open the stream,
-// announce the section, then read until the filter reports the end.
+// announce the section, then read until the filter reports the end, with
+// every output routine registered and forwarded to a sink.
+//
+// A sink is any class with these members, called without a virtual call
+// (the routines are generated for the sink's own type):
+//   void enterEntryPoint(const char *name);
+//   void leaveEntryPoint(const char *name, int32_t result);
+//   void endOfRead(int32_t result);        // 0: more to come, -1: the end
+//   void emitChar(int32_t ch);
+//   void emitCharClass(int32_t ch, int32_t cls);
+//   void emitSpecial(int32_t code, int32_t one);
+//   void setAttribute(int32_t code, int32_t on);
+//   void setAlignment(int32_t code);
+//   void setIndents(int32_t first, int32_t right, int32_t left);
+//   void beginTabList();
+//   void endTabList();
+//   void addTabStop(const TabStop &stop);
+//   void setMargins(int32_t left, int32_t right);
+//   void beginSubdocument(int32_t kind, int32_t variant);
+//   int32_t signalBreak(int32_t code, int32_t zero);
+//   void setSectionKind(int32_t zero);
+//   void setLineSpacing(int32_t mode, int32_t value, int32_t a, int32_t b);
+// The trace view is such a sink; so is the document reader, which turns
+// the calls into the events of every other view.
 #pragma once
 
 #include <string>
 
 #include "block_file.h"
-#include "document_sink.h"
 #include "filter_library.h"
+#include "vs_m11.h"
 
 namespace m11view {
+namespace stream_detail {
+
+template <typename Sink>
+Sink &sinkOf(SoUser user1) {
+  return *reinterpret_cast<Sink *>(user1);
+}
+
+// One routine per output routine ID, each of the exact C type of its ID.
+template <typename Sink>
+struct Routines {
+  static void emitChar(int32_t ch, SoUser u1, SoUser) { sinkOf<Sink>(u1).emitChar(ch); }
+  static void emitCharClass(int32_t ch, int32_t cls, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).emitCharClass(ch, cls);
+  }
+  static void emitSpecial(int32_t code, int32_t one, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).emitSpecial(code, one);
+  }
+  static void setAttribute(int32_t code, int32_t on, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).setAttribute(code, on);
+  }
+  static void setAlignment(int32_t code, SoUser u1, SoUser) { sinkOf<Sink>(u1).setAlignment(code); }
+  static void setIndents(int32_t first, int32_t right, int32_t left, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).setIndents(first, right, left);
+  }
+  static void beginTabList(SoUser u1, SoUser) { sinkOf<Sink>(u1).beginTabList(); }
+  static void endTabList(SoUser u1, SoUser) { sinkOf<Sink>(u1).endTabList(); }
+  static void addTabStop(const TabStop *stop, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).addTabStop(*stop);
+  }
+  static void setMargins(int32_t left, int32_t right, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).setMargins(left, right);
+  }
+  static void beginSubdocument(int32_t kind, int32_t variant, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).beginSubdocument(kind, variant);
+  }
+  static int32_t signalBreak(int32_t code, int32_t zero, SoUser u1, SoUser) {
+    return sinkOf<Sink>(u1).signalBreak(code, zero);
+  }
+  static void setSectionKind(int32_t zero, SoUser u1, SoUser) {
+    sinkOf<Sink>(u1).setSectionKind(zero);
+  }
+  static void setLineSpacing(int32_t mode, int32_t value, int32_t a, int32_t b, SoUser u1,
+                             SoUser) {
+    sinkOf<Sink>(u1).setLineSpacing(mode, value, a, b);
+  }
+};
+
+// Each routine is converted to SoRtn from its own typedef, and the filter
+// converts the slot back to that typedef before calling it.
+template <typename Routine>
+void registerRoutine(const FilterEntryPoints &e, FilterProc *p, int32_t id, Routine routine) {
+  e.setSoRtn(id, reinterpret_cast<SoRtn>(routine), p);
+}
+
+template <typename Sink>
+void registerRoutines(const FilterEntryPoints &e, FilterProc *p) {
+  using R = Routines<Sink>;
+  registerRoutine<SoEmitChar>(e, p, VW_RTN_EMIT_CHAR, &R::emitChar);
+  registerRoutine<SoEmitCharClass>(e, p, VW_RTN_EMIT_CHAR_CLASS, &R::emitCharClass);
+  registerRoutine<SoEmitSpecial>(e, p, VW_RTN_EMIT_SPECIAL, &R::emitSpecial);
+  registerRoutine<SoSetAttribute>(e, p, VW_RTN_SET_ATTRIBUTE, &R::setAttribute);
+  registerRoutine<SoSetAlignment>(e, p, VW_RTN_SET_ALIGNMENT, &R::setAlignment);
+  registerRoutine<SoSetIndents>(e, p, VW_RTN_SET_INDENTS, &R::setIndents);
+  registerRoutine<SoBeginTabList>(e, p, VW_RTN_BEGIN_TAB_LIST, &R::beginTabList);
+  registerRoutine<SoEndTabList>(e, p, VW_RTN_END_TAB_LIST, &R::endTabList);
+  registerRoutine<SoAddTabStop>(e, p, VW_RTN_ADD_TAB_STOP, &R::addTabStop);
+  registerRoutine<SoSetMargins>(e, p, VW_RTN_SET_MARGINS, &R::setMargins);
+  registerRoutine<SoBeginSubdocument>(e, p, VW_RTN_BEGIN_SUBDOCUMENT, &R::beginSubdocument);
+  registerRoutine<SoSignalBreak>(e, p, VW_RTN_SIGNAL_BREAK, &R::signalBreak);
+  registerRoutine<SoSetSectionKind>(e, p, VW_RTN_SET_SECTION_KIND, &R::setSectionKind);
+  registerRoutine<SoSetLineSpacing>(e, p, VW_RTN_SET_LINE_SPACING, &R::setLineSpacing);
+}
+
+template <typename Sink>
+void readToTheEnd(const FilterEntryPoints &e, CharFile *cf, FilterProc *p, Sink &sink) {
+  StreamFileInfo info{};
+  sink.enterEntryPoint("VwStreamOpen");
+  sink.leaveEntryPoint("VwStreamOpen", e.streamOpen(cf, 0, nullptr, &info, p));
+  sink.enterEntryPoint("VwStreamSection");
+  sink.leaveEntryPoint("VwStreamSection", e.streamSection(nullptr, p));
+  int32_t result = 0;
+  do {
+    sink.enterEntryPoint("VwStreamRead");
+    result = e.streamRead(cf, p);
+    sink.leaveEntryPoint("VwStreamRead", result);
+    sink.endOfRead(result);
+  } while (result != -1);
+}
+
+}  // namespace stream_detail
 
 // Decodes the document in `file` into `sink` with a FilterProc of its own.
 // Returns false with `error` set when the filter could not be set up (out
 // of memory); the document itself never fails.
-bool decodeDocument(const FilterLibrary &filter, HostBlockFile &file, DocumentSink &sink,
-                    std::string &error);
+template <typename Sink>
+bool driveStream(const FilterLibrary &filter, HostBlockFile &file, Sink &sink, std::string &error) {
+  const FilterEntryPoints &e = filter.entries();
+  FilterProc *p = e.allocProc();
+  if (p == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  CharFile *cf = nullptr;
+  e.localUp(&file.base, &cf, p);
+  if (cf == nullptr) {
+    e.freeProc(p);
+    error = "out of memory";
+    return false;
+  }
+  stream_detail::registerRoutines<Sink>(e, p);
+  e.setUser(reinterpret_cast<SoUser>(&sink), 0, p);
+  stream_detail::readToTheEnd(e, cf, p, sink);
+  BlockFile *returned = nullptr;
+  e.localDown(cf, &returned, nullptr);
+  e.freeProc(p);
+  return true;
+}
 
 }  // namespace m11view

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "codes.h"
-#include "cp437.h"
+#include "utf8.h"
 
 namespace m11view {
 
@@ -27,7 +27,7 @@ std::string blockEndMarker(int32_t kind, int32_t variant) {
 void TextFormat::writeSegment(const Segment &segment) {
   std::string &text = out_.text();
   for (const auto &line : segment.lines) {
-    for (const Cell &cell : line) appendCp437(text, cell.code);
+    for (const Cell &cell : line) appendUtf8(text, cell.ch);
     text.push_back('\n');
     text.append(static_cast<size_t>(segment.blankLinesAfterEachLine), '\n');
   }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "output_buffer.h"
-#include "page_layout.h"
+#include "page_builder.h"
 
 namespace m11view {
 

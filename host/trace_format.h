@@ -1,36 +1,39 @@
 // --format=trace: one line per entry point call, result and output routine
 // call, in the fixed trace format that golden files and developers rely on.
+// It stands on the filter's raw interface (a sink of stream_driver.h), since
+// it shows the calls themselves.
 #pragma once
 
 #include <string>
 
-#include "document_sink.h"
 #include "output_buffer.h"
+#include "vs_m11.h"
 
 namespace m11view {
 
-class TraceFormat final : public DocumentSink {
+class TraceFormat {
  public:
   // `answers`: one digit per SignalBreak, in order; 0 after the last.
   TraceFormat(OutputBuffer &out, std::string answers) : out_(out), answers_(std::move(answers)) {}
 
-  void enterEntryPoint(const char *name) override;
-  void leaveEntryPoint(const char *name, int32_t result) override;
+  void enterEntryPoint(const char *name);
+  void leaveEntryPoint(const char *name, int32_t result);
+  void endOfRead(int32_t) {}
 
-  void emitChar(int32_t ch) override;
-  void emitCharClass(int32_t ch, int32_t cls) override;
-  void emitSpecial(int32_t code, int32_t one) override;
-  void setAttribute(int32_t code, int32_t on) override;
-  void setAlignment(int32_t code) override;
-  void setIndents(int32_t first, int32_t right, int32_t left) override;
-  void beginTabList() override;
-  void endTabList() override;
-  void addTabStop(const TabStop &stop) override;
-  void setMargins(int32_t left, int32_t right) override;
-  void beginSubdocument(int32_t kind, int32_t variant) override;
-  int32_t signalBreak(int32_t code, int32_t zero) override;
-  void setSectionKind(int32_t zero) override;
-  void setLineSpacing(int32_t mode, int32_t value, int32_t a, int32_t b) override;
+  void emitChar(int32_t ch);
+  void emitCharClass(int32_t ch, int32_t cls);
+  void emitSpecial(int32_t code, int32_t one);
+  void setAttribute(int32_t code, int32_t on);
+  void setAlignment(int32_t code);
+  void setIndents(int32_t first, int32_t right, int32_t left);
+  void beginTabList();
+  void endTabList();
+  void addTabStop(const TabStop &stop);
+  void setMargins(int32_t left, int32_t right);
+  void beginSubdocument(int32_t kind, int32_t variant);
+  int32_t signalBreak(int32_t code, int32_t zero);
+  void setSectionKind(int32_t zero);
+  void setLineSpacing(int32_t mode, int32_t value, int32_t a, int32_t b);
 
  private:
   void line(const char *name, std::initializer_list<int32_t> args);

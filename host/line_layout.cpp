@@ -1,4 +1,4 @@
-#include "page_layout.h"
+#include "line_layout.h"
 
 #include <algorithm>
 #include <string>
@@ -80,10 +80,6 @@ Tokens tokenize(const std::vector<Item> &items) {
   return t;
 }
 
-int blankLinesFor(int32_t lineSpacing) {
-  if (lineSpacing < 2 * kSingleSpacing) return 0;
-  return std::min(lineSpacing / kSingleSpacing - 1, kMaxBlankLines);
-}
 
 // Lays out one segment line by line: words are placed greedily between the
 // line's start column and the right edge, and each finished line is aligned.
@@ -91,7 +87,7 @@ class LineLayout {
  public:
   LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph)
       : format_(format),
-        alignment_(alignmentFor(format.alignmentCode)),
+        alignment_(format.alignment),
         margin_(leftMarginColumn(format)),
         firstStart_(std::min(margin_ + columnOf(format.indentFirst), kMaxColumn)),
         restStart_(std::min(margin_ + columnOf(format.indentLeft), kMaxColumn)),
@@ -189,7 +185,7 @@ class LineLayout {
         if (const size_t split = hyphenSplit(word, from); split > 0) {
           placeCells(word.cells, from, from + split);
           Cell hyphen = word.cells[from + split - 1];
-          hyphen.code = '-';
+          hyphen.ch = U'-';
           put(hyphen);
           from += split;
         }
@@ -206,7 +202,7 @@ class LineLayout {
 
   // Width of the text after a tab up to the next tab, and the offset of the
   // decimal character within it (the width when it has none).
-  void measureField(size_t from, uint16_t decimalChar, int &width, int &decimalOffset) const {
+  void measureField(size_t from, char32_t decimalChar, int &width, int &decimalOffset) const {
     const std::vector<Token> &list = tokens_->list;
     width = 0;
     decimalOffset = -1;
@@ -218,7 +214,7 @@ class LineLayout {
         continue;
       }
       for (uint32_t c = list[i].begin; c < list[i].end; ++c) {
-        if (decimalOffset < 0 && decimalChar != 0 && tokens_->cells[c].code == decimalChar) {
+        if (decimalOffset < 0 && decimalChar != 0 && tokens_->cells[c].ch == decimalChar) {
           decimalOffset = width;
         }
         ++width;
@@ -231,9 +227,9 @@ class LineLayout {
 
   // The first stop right of the current column; past the ruler's stops,
   // a left stop every half inch.
-  TabStop nextStop(int &stopColumn) const {
-    for (const TabStop &stop : format_.tabStops) {
-      const int c = std::min(margin_ + columnOf(static_cast<int32_t>(stop.position)), kMaxColumn);
+  TabStopFormat nextStop(int &stopColumn) const {
+    for (const TabStopFormat &stop : format_.tabStops) {
+      const int c = std::min(margin_ + columnOf(stop.position), kMaxColumn);
       if (c > column_) {
         stopColumn = c;
         return stop;
@@ -241,16 +237,16 @@ class LineLayout {
     }
     const int past = column_ - margin_;
     stopColumn = margin_ + (past / kDefaultTabColumns + 1) * kDefaultTabColumns;
-    return TabStop{1, 0, ' ', 0, 0};
+    return TabStopFormat{};
   }
 
   void placeTab(size_t fieldStart) {
     if (hasContent_) column_ += pendingSpaces_;
     pendingSpaces_ = 0;
     int stopColumn = 0;
-    const TabStop stop = nextStop(stopColumn);
+    const TabStopFormat stop = nextStop(stopColumn);
     int width = 0, decimalOffset = 0;
-    const TabKind kind = tabKindFor(stop.type);
+    const TabKind kind = stop.kind;
     measureField(fieldStart, kind == TabKind::Decimal ? stop.decimalChar : 0, width, decimalOffset);
     int start = stopColumn;
     switch (kind) {
@@ -265,14 +261,14 @@ class LineLayout {
       newLine();
       return;
     }
-    const Cell leader{static_cast<uint8_t>(stop.leader), CellKind::Leader, 0};
+    const Cell leader{stop.leader, CellKind::Leader, 0};
     while (column_ < start) put(leader);
     hasContent_ = true;
     hasTab_ = true;
   }
 
   void trimTrailingBlanks() {
-    while (!line_.empty() && line_.back().code == ' ' && line_.back().kind != CellKind::Code) {
+    while (!line_.empty() && line_.back().ch == U' ' && line_.back().kind != CellKind::Code) {
       line_.pop_back();
     }
   }
@@ -331,6 +327,11 @@ class LineLayout {
 
 }  // namespace
 
+int blankLinesFor(int32_t lineSpacing) {
+  if (lineSpacing < 2 * kSingleSpacing) return 0;
+  return std::min(lineSpacing / kSingleSpacing - 1, kMaxBlankLines);
+}
+
 int columnOf(int32_t twips) {
   if (twips <= 0) return 0;
   return std::min(twips / kTwipsPerColumn, static_cast<int32_t>(kMaxColumn));
@@ -343,168 +344,6 @@ Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &for
   Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
   segment.lines = LineLayout(format, firstLineOfParagraph).run(tokenize(items));
   return segment;
-}
-
-// ---- PageBuilder ------------------------------------------------------------
-
-// A paragraph is laid out when it ends, so its text is held until then. A
-// paragraph of megabytes (a damaged or generated file) is laid out in
-// pieces instead, cut at a space where it can be, so that memory stays
-// bounded; only the line before each cut then misses its justification.
-constexpr size_t kSegmentItemsBeforeCut = 64 * 1024;
-constexpr size_t kSegmentItemsHardCut = 4 * kSegmentItemsBeforeCut;
-
-void PageBuilder::add(Item::Type type, uint8_t code, CellKind kind) {
-  if ((items_.size() >= kSegmentItemsBeforeCut && type == Item::Type::Space) ||
-      items_.size() >= kSegmentItemsHardCut) {
-    flushSegment();
-  }
-  items_.push_back({type, Cell{code, kind, attributes_}});
-}
-
-void PageBuilder::addGlyph(uint8_t code, CellKind kind) {
-  add(code == ' ' && kind == CellKind::Text ? Item::Type::Space : Item::Type::Glyph, code, kind);
-}
-
-void PageBuilder::addText(std::string_view text, CellKind kind) {
-  for (char c : text) add(Item::Type::Glyph, static_cast<uint8_t>(c), kind);
-}
-
-void PageBuilder::flushSegment() {
-  if (items_.empty()) return;
-  writeSegment(layoutSegment(items_, format_, firstLineOfParagraph_));
-  items_.clear();
-  firstLineOfParagraph_ = false;
-  paragraphHasOutput_ = true;
-}
-
-// A layout value that changes while text has gathered ends the segment:
-// the text before the change keeps the layout it was written with.
-template <typename Field, typename Value>
-void PageBuilder::change(Field &field, const Value &value) {
-  if (field == value) return;
-  flushSegment();
-  field = value;
-}
-
-void PageBuilder::emitChar(int32_t ch) { addGlyph(static_cast<uint8_t>(ch), CellKind::Text); }
-
-void PageBuilder::emitCharClass(int32_t ch, int32_t cls) {
-  if (charClassFor(cls) == CharClass::Literal) {
-    addGlyph(static_cast<uint8_t>(ch), CellKind::Text);
-  } else if (showCodes_) {
-    add(Item::Type::Glyph, static_cast<uint8_t>(ch), CellKind::Code);
-  }
-}
-
-void PageBuilder::emitSpecial(int32_t code, int32_t) {
-  switch (specialFor(code)) {
-    case Special::Tab: add(Item::Type::Tab); break;
-    case Special::PageNumber: addText(kPageNumberPlaceholder, CellKind::Field); break;
-    case Special::Date: addText(kDatePlaceholder, CellKind::Field); break;
-    case Special::NonBreakingSpace: add(Item::Type::Glyph, ' '); break;
-    case Special::SoftHyphen: add(Item::Type::SoftHyphen); break;
-    case Special::PageBreak:
-      flushSegment();
-      writePageBreak();
-      paragraphHasOutput_ = true;
-      break;
-    case Special::Unknown:
-      if (showCodes_) addText("[special " + std::to_string(code) + "]", CellKind::Code);
-      break;
-  }
-}
-
-void PageBuilder::setAttribute(int32_t code, int32_t on) {
-  const uint16_t bit = attributeBit(code);
-  attributes_ = on != 0 ? static_cast<uint16_t>(attributes_ | bit)
-                        : static_cast<uint16_t>(attributes_ & ~bit);
-}
-
-void PageBuilder::setAlignment(int32_t code) { change(format_.alignmentCode, code); }
-
-void PageBuilder::setIndents(int32_t first, int32_t right, int32_t left) {
-  change(format_.indentFirst, first);
-  change(format_.indentRight, right);
-  change(format_.indentLeft, left);
-}
-
-void PageBuilder::setMargins(int32_t left, int32_t right) {
-  change(format_.marginLeft, left);
-  change(format_.marginRight, right);
-}
-
-void PageBuilder::setLineSpacing(int32_t, int32_t value, int32_t, int32_t) {
-  change(format_.lineSpacing, value);
-}
-
-void PageBuilder::beginTabList() { newTabStops_.clear(); }
-
-void PageBuilder::addTabStop(const TabStop &stop) { newTabStops_.push_back(stop); }
-
-static bool sameStops(const std::vector<TabStop> &a, const std::vector<TabStop> &b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TabStop &x, const TabStop &y) {
-    return x.type == y.type && x.decimalChar == y.decimalChar && x.leader == y.leader &&
-           x.position == y.position;
-  });
-}
-
-void PageBuilder::endTabList() {
-  if (sameStops(format_.tabStops, newTabStops_)) return;
-  flushSegment();
-  format_.tabStops = newTabStops_;
-}
-
-void PageBuilder::openBlock(int32_t kind, int32_t variant) {
-  flushSegment();
-  blockOpen_ = true;
-  blockKind_ = kind;
-  blockVariant_ = variant;
-  writeBlockBegin(kind, variant, leftMarginColumn(format_));
-  firstLineOfParagraph_ = true;
-  paragraphHasOutput_ = true;
-}
-
-void PageBuilder::closeBlock() {
-  flushSegment();
-  blockOpen_ = false;
-  writeBlockEnd(blockKind_, blockVariant_, leftMarginColumn(format_));
-  paragraphHasOutput_ = true;
-}
-
-// The filter announces an open subdocument again at the start of every
-// read; only one announced by break 6, or a different one, begins a block.
-void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
-  const bool same = blockOpen_ && kind == blockKind_ && variant == blockVariant_;
-  if (same && !newBlockAnnounced_) return;
-  newBlockAnnounced_ = false;
-  if (blockOpen_) closeBlock();
-  openBlock(kind, variant);
-}
-
-int32_t PageBuilder::signalBreak(int32_t code, int32_t) {
-  if (code == kBreakSubdocOpen) newBlockAnnounced_ = true;
-  if (code == kBreakSubdocClose && blockOpen_) closeBlock();
-  return viewerAnswer(code);
-}
-
-// A read is one paragraph. An empty paragraph is an empty line; the read
-// that ends the document makes none.
-void PageBuilder::endOfRead(int32_t result) {
-  if (!items_.empty()) {
-    flushSegment();
-  } else if (!paragraphHasOutput_ && result == 0) {
-    writeSegment(Segment{&format_, {{}}, blankLinesFor(format_.lineSpacing)});
-  }
-  // Every read starts with no attribute on, without telling the host.
-  attributes_ = 0;
-  firstLineOfParagraph_ = true;
-  paragraphHasOutput_ = false;
-}
-
-void PageBuilder::endDocument() {
-  flushSegment();
-  if (blockOpen_) closeBlock();
 }
 
 }  // namespace m11view

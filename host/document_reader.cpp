@@ -1,0 +1,202 @@
+#include "document_reader.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "stream_driver.h"
+
+namespace m11view {
+namespace {
+
+TabStopFormat tabStopFormat(const TabStop &stop) {
+  TabStopFormat t;
+  t.kind = tabKindFor(stop.type);
+  t.position = static_cast<int32_t>(
+      std::min<uint32_t>(stop.position, std::numeric_limits<int32_t>::max()));
+  t.leader = cp437Unicode(static_cast<uint8_t>(stop.leader));
+  t.decimalChar = stop.decimalChar != 0 ? cp437Unicode(static_cast<uint8_t>(stop.decimalChar)) : 0;
+  return t;
+}
+
+}  // namespace
+
+bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const std::string &title,
+                  DocumentHandler &handler, std::string &error) {
+  DocumentReader reader(handler, title);
+  if (!driveStream(filter, file, reader, error)) return false;
+  reader.finish(file.size);
+  return true;
+}
+
+// ---- Runs -------------------------------------------------------------------
+
+void DocumentReader::flushRun() {
+  if (runUsed_ > 0) {
+    const std::string_view run(run_, runUsed_);
+    if (runKind_ == RunKind::Text) {
+      handler_.text(run, attributes_);
+    } else {
+      handler_.command(run, runClass_, attributes_);
+    }
+  }
+  runUsed_ = 0;
+  runKind_ = RunKind::None;
+}
+
+void DocumentReader::startRun(RunKind kind, int32_t charClass) {
+  flushRun();
+  enterParagraph();
+  runKind_ = kind;
+  runClass_ = charClass;
+}
+
+void DocumentReader::beginDocumentOnce() {
+  if (documentBegun_) return;
+  documentBegun_ = true;
+  handler_.beginDocument(info_);
+}
+
+void DocumentReader::enterParagraph() {
+  beginDocumentOnce();
+  if (!paragraphOpen_) {
+    paragraphOpen_ = true;
+    formatChanged_ = false;
+    handler_.beginParagraph(format_);
+  } else if (formatChanged_) {
+    formatChanged_ = false;
+    handler_.changeFormat(format_);
+  }
+}
+
+void DocumentReader::emitCharClass(int32_t ch, int32_t cls) {
+  if (charClassFor(cls) == CharClass::Literal) {
+    emitChar(ch);
+    return;
+  }
+  if (runKind_ != RunKind::Command || runClass_ != cls || runUsed_ > kMaxRunBytes - 3) {
+    startRun(RunKind::Command, cls);
+  }
+  const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));
+  std::memcpy(run_ + runUsed_, &u, sizeof u);
+  runUsed_ += u.length;
+}
+
+void DocumentReader::emitSpecial(int32_t code, int32_t) {
+  flushRun();
+  enterParagraph();
+  handler_.special(specialFor(code), code, attributes_);
+}
+
+void DocumentReader::setAttribute(int32_t code, int32_t on) {
+  const uint16_t bit = attributeBit(code);
+  const auto next = static_cast<uint16_t>(on != 0 ? attributes_ | bit : attributes_ & ~bit);
+  if (next == attributes_) return;
+  flushRun();
+  attributes_ = next;
+}
+
+// ---- Format -----------------------------------------------------------------
+
+// A layout value that changes ends the run: the text before the change
+// keeps the format it was written with.
+template <typename Field, typename Value>
+void DocumentReader::setFormat(Field &field, const Value &value) {
+  if (field == value) return;
+  flushRun();
+  field = value;
+  formatChanged_ = true;
+}
+
+void DocumentReader::setAlignment(int32_t code) { setFormat(format_.alignment, alignmentFor(code)); }
+
+void DocumentReader::setIndents(int32_t first, int32_t right, int32_t left) {
+  setFormat(format_.indentFirst, first);
+  setFormat(format_.indentRight, right);
+  setFormat(format_.indentLeft, left);
+}
+
+// The first SetMargins of the document is the call-start announcement of
+// its first read, whose left margin is the header's margin base.
+void DocumentReader::setMargins(int32_t left, int32_t right) {
+  if (!marginBaseKnown_) {
+    marginBaseKnown_ = true;
+    info_.marginBase = left;
+  }
+  setFormat(format_.marginLeft, left);
+  setFormat(format_.marginRight, right);
+}
+
+void DocumentReader::setLineSpacing(int32_t, int32_t value, int32_t, int32_t) {
+  setFormat(format_.lineSpacing, value);
+}
+
+void DocumentReader::beginTabList() { newTabStops_.clear(); }
+
+void DocumentReader::addTabStop(const TabStop &stop) { newTabStops_.push_back(tabStopFormat(stop)); }
+
+void DocumentReader::endTabList() { setFormat(format_.tabStops, newTabStops_); }
+
+// ---- Subdocuments and breaks --------------------------------------------------
+
+void DocumentReader::openSubdocument(int32_t kind, int32_t variant) {
+  flushRun();
+  enterParagraph();
+  subdocOpen_ = true;
+  subdocKind_ = kind;
+  subdocVariant_ = variant;
+  handler_.beginSubdocument(kind, variant);
+}
+
+void DocumentReader::closeSubdocument() {
+  flushRun();
+  enterParagraph();
+  subdocOpen_ = false;
+  handler_.endSubdocument();
+}
+
+// The filter announces an open subdocument again at the start of every
+// read; only one announced by break 6, or a different one, begins anew.
+void DocumentReader::beginSubdocument(int32_t kind, int32_t variant) {
+  const bool repeated =
+      subdocOpen_ && !subdocAnnounced_ && kind == subdocKind_ && variant == subdocVariant_;
+  subdocAnnounced_ = false;
+  if (repeated) return;
+  if (subdocOpen_) closeSubdocument();
+  openSubdocument(kind, variant);
+}
+
+int32_t DocumentReader::signalBreak(int32_t code, int32_t) {
+  if (code == kBreakSubdocOpen) subdocAnnounced_ = true;
+  // A close with nothing open (a stray end code) changes nothing.
+  if (code == kBreakSubdocClose && subdocOpen_) closeSubdocument();
+  return viewerAnswer(code);
+}
+
+// A read is one paragraph, since m11view stops at every paragraph end. The
+// read that reports the end of the document holds what follows the last
+// paragraph end, usually nothing.
+void DocumentReader::endOfRead(int32_t result) {
+  flushRun();
+  const bool ended = result == 0;
+  if (ended) enterParagraph();
+  if (paragraphOpen_) {
+    paragraphOpen_ = false;
+    handler_.endParagraph(ended);
+  }
+  attributes_ = 0;
+}
+
+void DocumentReader::finish(uint64_t bytesRead) {
+  flushRun();
+  if (subdocOpen_) {
+    // The filter closes a subdocument at the end of the document itself;
+    // this only keeps the events balanced whatever it does.
+    closeSubdocument();
+    handler_.endParagraph(false);
+    paragraphOpen_ = false;
+  }
+  beginDocumentOnce();
+  handler_.endDocument(DocumentEnd{bytesRead});
+}
+
+}  // namespace m11view
