@@ -1,0 +1,163 @@
+// Line layout on its own: a paragraph's items and a format in, the lines of
+// the page out. Items are written as a string: '|' a tab, '~' a
+// non-breaking space, '^' a soft hyphen; every other character is itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "line_layout.h"
+#include "utf8.h"
+
+namespace {
+
+using m11view::Alignment;
+using m11view::Cell;
+using m11view::CellKind;
+using m11view::Item;
+using m11view::layoutSegment;
+using m11view::ParagraphFormat;
+using m11view::TabKind;
+using m11view::TabStopFormat;
+
+constexpr int32_t kColumn = 144;
+
+std::vector<Item> items(const std::string &text) {
+  std::vector<Item> list;
+  for (size_t at = 0; at < text.size();) {
+    const char32_t c = m11view::nextUtf8(text, at);
+    switch (c) {
+      case U'|': list.push_back({Item::Type::Tab, Cell{}}); break;
+      case U'~': list.push_back({Item::Type::Glyph, Cell{}}); break;
+      case U'^': list.push_back({Item::Type::SoftHyphen, Cell{}}); break;
+      case U' ': list.push_back({Item::Type::Space, Cell{}}); break;
+      default: list.push_back({Item::Type::Glyph, Cell{c, CellKind::Text, 0}});
+    }
+  }
+  return list;
+}
+
+// A format in columns: right margin at `right`, the rest as given.
+ParagraphFormat format(int right, Alignment alignment = Alignment::Left,
+                       std::vector<TabStopFormat> stops = {}, int first = 0, int left = 0,
+                       int margin = 0, int rightIndent = 0) {
+  ParagraphFormat f;
+  f.alignment = alignment;
+  f.marginLeft = margin * kColumn;
+  f.marginRight = right * kColumn;
+  f.indentFirst = first * kColumn;
+  f.indentLeft = left * kColumn;
+  f.indentRight = rightIndent * kColumn;
+  f.tabStops = std::move(stops);
+  return f;
+}
+
+TabStopFormat stop(TabKind kind, int column, char32_t leader = U' ', char32_t decimal = 0) {
+  return {kind, column * kColumn, leader, decimal};
+}
+
+std::string render(const m11view::Segment &s) {
+  std::string out;
+  for (const auto &line : s.lines) {
+    for (const Cell &c : line) m11view::appendUtf8(out, c.ch);
+    out += "\n";
+  }
+  return out;
+}
+
+struct LayoutCase {
+  const char *why;
+  std::string text;
+  ParagraphFormat format;
+  std::string expected;
+  bool firstLine = true;
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.why; }
+
+class LineLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LineLayout, GivesTheLinesOfThePage) {
+  const LayoutCase &c = GetParam();
+  EXPECT_EQ(render(layoutSegment(items(c.text), c.format, c.firstLine)), c.expected) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineLayout,
+    ::testing::Values(
+        LayoutCase{"words wrap before the right margin", "one two three four five six",
+                   format(13), "one two three\nfour five six\n"},
+        LayoutCase{"a word that fits exactly ends the line", "abc defg hi", format(8),
+                   "abc defg\nhi\n"},
+        LayoutCase{"spaces at the end of a line are not kept", "ab    cd", format(4),
+                   "ab\ncd\n"},
+        LayoutCase{"typed spaces at the start of a paragraph stay", "  ab", format(10), "  ab\n"},
+        LayoutCase{"...but not at the start of a later segment", "  ab", format(10), "ab\n",
+                   false},
+        LayoutCase{"the first line at its own indent, the rest at the left indent",
+                   "aaa bbb ccc ddd", format(12, Alignment::Left, {}, 4, 2),
+                   "    aaa bbb\n  ccc ddd\n"},
+        LayoutCase{"a later segment starts at the left indent", "aaa",
+                   format(12, Alignment::Left, {}, 4, 2), "  aaa\n", false},
+        LayoutCase{"the left margin shifts every line", "ab cd",
+                   format(6, Alignment::Left, {}, 0, 0, 3), "   ab\n   cd\n"},
+        LayoutCase{"the right indent narrows the line; a negative one counts as 0",
+                   "aa bb cc", format(10, Alignment::Left, {}, 0, 0, 0, 3), "aa bb\ncc\n"},
+        LayoutCase{"a negative right indent", "aa bb cc",
+                   format(8, Alignment::Left, {}, 0, 0, 0, -3), "aa bb cc\n"},
+        LayoutCase{"centred lines", "ab", format(10, Alignment::Centre), "    ab\n"},
+        LayoutCase{"centred within the indents", "ab", format(10, Alignment::Centre, {}, 4, 4),
+                   "      ab\n"},
+        LayoutCase{"justified lines spread the room evenly; the last line is not",
+                   "aa bb cc dd ee", format(10, Alignment::Justify), "aa  bb  cc\ndd ee\n"},
+        LayoutCase{"spaces that do not divide evenly go to the gaps further along",
+                   "a b c d e f", format(8, Alignment::Justify), "a b c  d\ne f\n"},
+        LayoutCase{"two extra spaces over three gaps", "a b c d eee",
+                   format(9, Alignment::Justify), "a b  c  d\neee\n"},
+        LayoutCase{"a line with a tab is not justified", "a|b cc dd",
+                   format(9, Alignment::Justify, {stop(TabKind::Left, 3)}), "a  b cc\ndd\n"},
+        LayoutCase{"a left stop with a leader", "ab|cd",
+                   format(20, Alignment::Left, {stop(TabKind::Left, 6, U'.')}), "ab....cd\n"},
+        LayoutCase{"a right stop ends the text at the stop", "ab|cd",
+                   format(20, Alignment::Left, {stop(TabKind::Right, 8, U'-')}), "ab----cd\n"},
+        LayoutCase{"a centre stop centres the text on it", "|abcd",
+                   format(20, Alignment::Left, {stop(TabKind::Centre, 6)}), "    abcd\n"},
+        LayoutCase{"a decimal stop puts the decimal character at the stop", "|12.5",
+                   format(20, Alignment::Left, {stop(TabKind::Decimal, 6, U'_', U'.')}),
+                   "____12.5\n"},
+        LayoutCase{"a decimal stop aligns a number without the character at its end", "|125",
+                   format(20, Alignment::Left, {stop(TabKind::Decimal, 6, U' ', U',')}),
+                   "   125\n"},
+        LayoutCase{"a Unicode leader fills with its own character", "a|b",
+                   format(20, Alignment::Left, {stop(TabKind::Left, 4, U'─')}), "a───b\n"},
+        LayoutCase{"past the last stop, a stop every fifth column", "abcdef|x",
+                   format(20, Alignment::Left, {stop(TabKind::Left, 3)}), "abcdef    x\n"},
+        LayoutCase{"a stop beyond the line puts the text after the tab on a new line", "ab|cd",
+                   format(8, Alignment::Left, {stop(TabKind::Left, 12)}), "ab\ncd\n"},
+        LayoutCase{"a soft hyphen breaks a word that does not fit", "the extra^ordinary",
+                   format(10), "the extra-\nordinary\n"},
+        LayoutCase{"a soft hyphen is invisible where the line does not break there",
+                   "ex^tra", format(10), "extra\n"},
+        LayoutCase{"a word longer than the line is cut at the margin", "abcdefghij",
+                   format(4), "abcd\nefgh\nij\n"},
+        LayoutCase{"a non-breaking space joins two words", "aa~bb cc", format(6),
+                   "aa bb\ncc\n"},
+        LayoutCase{"code page glyphs are one column each", "┌─┐ é", format(3), "┌─┐\né\n"}));
+
+TEST(LineLayoutSpacing, BlankLinesFollowEveryLineForEachSingleLineAboveSingle) {
+  ParagraphFormat f = format(20);
+  for (const auto &[spacing, blanks] :
+       std::vector<std::pair<int, int>>{{240, 0}, {360, 0}, {480, 1}, {720, 2}, {9600, 4}}) {
+    f.lineSpacing = spacing;
+    EXPECT_EQ(layoutSegment(items("x"), f, true).blankLinesAfterEachLine, blanks) << spacing;
+  }
+}
+
+// Damaged rulers give positions far beyond any paper: lines stay bounded.
+TEST(LineLayoutDamage, PositionsBeyondThePageKeepLinesBounded) {
+  ParagraphFormat f = format(100000, Alignment::Left, {stop(TabKind::Right, 100000)}, 100000);
+  const auto s = layoutSegment(items("a|b"), f, true);
+  for (const auto &line : s.lines) EXPECT_LE(line.size(), 401u);
+}
+
+}  // namespace
