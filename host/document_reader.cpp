@@ -41,6 +41,7 @@ void DocumentReader::flushRun() {
   }
   runUsed_ = 0;
   runKind_ = RunKind::None;
+  textRunEnd_ = 0;
 }
 
 void DocumentReader::startRun(RunKind kind, int32_t charClass) {
@@ -48,6 +49,13 @@ void DocumentReader::startRun(RunKind kind, int32_t charClass) {
   enterParagraph();
   runKind_ = kind;
   runClass_ = charClass;
+  // Room for a whole character of up to 3 bytes below kMaxRunBytes.
+  textRunEnd_ = kind == RunKind::Text ? kMaxRunBytes - 2 : 0;
+}
+
+void DocumentReader::emitCharStartingRun(int32_t ch) {
+  startRun(RunKind::Text, kLiteralClass);
+  store(ch);
 }
 
 void DocumentReader::beginDocumentOnce() {
@@ -76,9 +84,7 @@ void DocumentReader::emitCharClass(int32_t ch, int32_t cls) {
   if (runKind_ != RunKind::Command || runClass_ != cls || runUsed_ > kMaxRunBytes - 3) {
     startRun(RunKind::Command, cls);
   }
-  const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));
-  std::memcpy(run_ + runUsed_, &u, sizeof u);
-  runUsed_ += u.length;
+  store(ch);
 }
 
 void DocumentReader::emitSpecial(int32_t code, int32_t) {

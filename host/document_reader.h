@@ -47,14 +47,13 @@ class DocumentReader {
 
   // The hot path of every view: one table lookup and one 4-byte store (the
   // encoding's length byte lands past the character and is overwritten by
-  // the next one; the run buffer has room for it).
+  // the next one; the run buffer has room for it). Starting a run is out of
+  // line and reached by a tail call, so the common case needs no frame.
   void emitChar(int32_t ch) {
-    if (runKind_ != RunKind::Text || runUsed_ > kMaxRunBytes - 3) [[unlikely]] {
-      startRun(RunKind::Text, kLiteralClass);
+    if (runUsed_ >= textRunEnd_) [[unlikely]] {
+      return emitCharStartingRun(ch);
     }
-    const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));
-    std::memcpy(run_ + runUsed_, &u, sizeof u);
-    runUsed_ += u.length;
+    store(ch);
   }
   void emitCharClass(int32_t ch, int32_t cls);
   void emitSpecial(int32_t code, int32_t one);
@@ -74,6 +73,12 @@ class DocumentReader {
   enum class RunKind : uint8_t { None, Text, Command };
   static constexpr int32_t kLiteralClass = 2;
 
+  void store(int32_t ch) {
+    const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));
+    std::memcpy(run_ + runUsed_, &u, sizeof u);
+    runUsed_ += u.length;
+  }
+  [[gnu::noinline]] void emitCharStartingRun(int32_t ch);
   void startRun(RunKind kind, int32_t charClass);
   void flushRun();
   void beginDocumentOnce();
@@ -102,6 +107,9 @@ class DocumentReader {
   RunKind runKind_ = RunKind::None;
   int32_t runClass_ = kLiteralClass;
   size_t runUsed_ = 0;
+  // Where a text run must stop taking characters; 0 while no text run is
+  // being gathered, so that one comparison guards the hot path.
+  size_t textRunEnd_ = 0;
   char run_[kMaxRunBytes + sizeof(Utf8Char)];
 };
 
