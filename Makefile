@@ -13,7 +13,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_M11_WE
 
 all: build
 
-build:
+build: deps
 	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -21,7 +21,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize:
+test-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVS_M11_SANITIZE=ON -DVS_M11_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -35,7 +35,9 @@ clean:
 help:
 	@echo "make test           build and run every test (build/)"
 	@echo "make test-sanitize  the same under ASan and UBSan (build-sanitize/)"
-	@echo "make demo           convert the samples into build/demo/"
+	@echo "make demo           convert the samples into build/demo/ (text, HTML, ODT, JSON)"
 	@echo "make bench          run the benchmarks and print one table"
 	@echo "make fuzz           run every fuzz target (FUZZ_SECONDS=60)"
 	@echo "make install        install into PREFIX (default /usr/local)"
+	@echo "Each first checks the Debian packages it needs (mk/debian-packages): as root it"
+	@echo "installs the missing ones, otherwise it prints the install line; DEPS_CHECK=no skips."

@@ -16,7 +16,7 @@ FUZZ_CONFIGURE = CC=clang CXX=clang++ cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebIn
 
 .PHONY: fuzz fuzz-build fuzz-coverage fuzz-seeds
 
-fuzz-build:
+fuzz-build: deps-hardening
 	$(FUZZ_CONFIGURE) -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
@@ -26,7 +26,7 @@ fuzz: fuzz-build
 fuzz-seeds: fuzz-build
 	$(FUZZ_BUILD)/bin/m11_fuzz_seeds fuzz/corpus $(wildcard samples/*.m11)
 
-fuzz-coverage:
+fuzz-coverage: deps-hardening
 	$(FUZZ_CONFIGURE) -DVS_M11_FUZZ_COVERAGE=ON -B $(FUZZ_COV_BUILD)
 	cmake --build $(FUZZ_COV_BUILD) -j $(JOBS)
 	fuzz/coverage.sh $(FUZZ_COV_BUILD) $(FUZZ_COV_CORPUS)
@@ -35,7 +35,7 @@ fuzz-coverage:
 # text and HTML formats: any memory error or leak fails.
 MEMCHECK_FORMATS ?= text html
 .PHONY: memcheck
-memcheck: build
+memcheck: deps-hardening build
 	@for sample in $(wildcard samples/*.m11); do \
 	  for format in $(MEMCHECK_FORMATS); do \
 	    echo "valgrind m11view --format=$$format $$sample"; \
