@@ -9,7 +9,11 @@
 #   BIG_DOC      the large document for peak memory  (1G)
 #   PEER_DOC     the document size for m11view/iconv (64M)
 #   BATCH_DOC    the size of each of the 64 batch documents (4M)
+#   OUTPUT_DOCS  document sizes for the ODT and JSON outputs (1M 64M)
 #   RUNS         runs per timed command              (7)
+#   BASELINE_M11VIEW  another m11view (an older build, say): when set, its
+#                plain format is timed against this one's, run by run in
+#                pairs on the same document (PEER_DOC of prose)
 set -euo pipefail
 
 BUILD=${1:-build-bench}
@@ -19,6 +23,8 @@ BIG_DOC=${BIG_DOC:-1G}
 PEER_DOC=${PEER_DOC:-64M}
 BATCH_DOC=${BATCH_DOC:-4M}
 RUNS=${RUNS:-7}
+read -r -a OUTPUT_DOCS <<<"${OUTPUT_DOCS:-1M 64M}"
+BASELINE_M11VIEW=${BASELINE_M11VIEW:-}
 KINDS=(prose escapes commands)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/m11bench.XXXXXX")
@@ -51,11 +57,14 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a >= b) ? "yes" : "**no**" 
 # m11view --format=plain to /dev/null; the plain format writes standard output.
 plain() { "$BIN/m11view" --format=plain "$1"; }
 
-# Peak resident set of m11view --format=plain on one file, in kB.
-peak_rss_kb() {
-  /usr/bin/time -v "$BIN/m11view" --format=plain "$1" 2>"$WORK/time.log" >/dev/null
+# Peak resident set of one run of "$@", in kB; its output thrown away.
+peak_rss_of() {
+  /usr/bin/time -v "$@" 2>"$WORK/time.log" >/dev/null
   awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$WORK/time.log"
 }
+
+# Peak resident set of m11view --format=plain on one file, in kB.
+peak_rss_kb() { peak_rss_of "$BIN/m11view" --format=plain "$1"; }
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
@@ -131,6 +140,78 @@ peer() {
   done
 }
 
+megabytes_per_second() {
+  awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.1f", bytes / 1e6 / s }'
+}
+
+# MB/s (median of RUNS) and peak memory of the ODT and JSON formats on
+# prose documents of each size in OUTPUT_DOCS. The ODT package is a file,
+# so it goes into a directory as a user's would (each run replaces the
+# last), with the size limit raised above the largest document measured;
+# JSON goes to standard output, like plain.
+outputs() {
+  note "m11view --format=odt and --format=json on prose documents of ${OUTPUT_DOCS[*]} (median of $RUNS)"
+  local size file bytes format t rss largest=0
+  for size in "${OUTPUT_DOCS[@]}"; do
+    "$BIN/m11gen" prose "$size" 3 "$WORK/out-$size.m11"
+    bytes=$(stat -c %s "$WORK/out-$size.m11")
+    if ((bytes > largest)); then largest=$bytes; fi
+  done
+  local -a args
+  for format in odt json; do
+    if [ "$format" = odt ]; then
+      args=(--format=odt --max-odt-size=$((largest / 1048576 + 1)) -o "$WORK/odt")
+    else
+      args=(--format=json)
+    fi
+    for size in "${OUTPUT_DOCS[@]}"; do
+      file=$WORK/out-$size.m11
+      bytes=$(stat -c %s "$file")
+      if ! "$BIN/m11view" "${args[@]}" "$file" >/dev/null 2>"$WORK/$format.err"; then
+        row "m11view --format=$format, prose $size" "failed: $(head -c 200 "$WORK/$format.err")" "" "**no**"
+        continue
+      fi
+      t=$(median_seconds "$BIN/m11view" "${args[@]}" "$file")
+      rss=$(peak_rss_of "$BIN/m11view" "${args[@]}" "$file")
+      row "m11view --format=$format, prose $size: MB/s (${t} s), peak RSS" \
+        "$(megabytes_per_second "$bytes" "$t") MB/s, $rss kB" "" ""
+    done
+  done
+  rm -rf "$WORK"/out-*.m11 "$WORK/odt"
+}
+
+# Like seconds, but a run that fails is an error rather than a figure.
+checked_seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null || { echo "run_bench.sh: failed: $*" >&2; return 1; }
+  end=$(date +%s%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
+}
+
+# This m11view's plain format against BASELINE_M11VIEW's on the same prose
+# document, in RUNS pairs run one after the other (this, baseline, this,
+# baseline ...), so that a machine whose speed drifts moves both sides of
+# a pair alike. The figure is the median of the pairs' time ratios.
+baseline() {
+  note "m11view --format=plain against $BASELINE_M11VIEW on prose $PEER_DOC ($RUNS pairs)"
+  local file=$WORK/baseline.m11 i new old ratios=() r low high
+  "$BIN/m11gen" prose "$PEER_DOC" 2 "$file"
+  "$BIN/m11view" --format=plain "$file" >/dev/null
+  "$BASELINE_M11VIEW" --format=plain "$file" >/dev/null
+  for ((i = 0; i < RUNS; i++)); do
+    new=$(checked_seconds "$BIN/m11view" --format=plain "$file")
+    old=$(checked_seconds "$BASELINE_M11VIEW" --format=plain "$file")
+    ratios+=("$(awk -v a="$new" -v b="$old" 'BEGIN { printf "%.4f", a / b }')")
+  done
+  read -r r low high < <(printf '%s\n' "${ratios[@]}" | sort -n |
+    awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                            printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }')
+  row "m11view --format=plain / baseline m11view, prose $PEER_DOC, $RUNS pairs (ratios $low to $high)" \
+    "$r" "≤ 1.0" "$(at_most "$r" 1.0)"
+  rm -f "$file"
+}
+
 batch_run() {
   rm -rf "$WORK/out"
   mkdir -p "$WORK/out"
@@ -180,6 +261,8 @@ instructions
 if [ -x "$BIN/m11view" ]; then
   memory
   if command -v iconv >/dev/null; then peer; else row "m11view / iconv" "iconv not installed" "≤ 1.0" "-"; fi
+  outputs
+  if [ -n "$BASELINE_M11VIEW" ]; then baseline; fi
   batch
 else
   row "m11view figures" "m11view not built in $BIN" "" "-"
