@@ -1,7 +1,9 @@
 #include "cli_options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 namespace m11view {
@@ -41,6 +43,77 @@ bool parseMegabytes(std::string_view value, uint64_t &bytes) {
     return false;
   }
   bytes = n * 1024 * 1024;
+  return true;
+}
+
+constexpr int kMaxPageLength = 10000;
+
+bool parsePageLength(std::string_view value, int &lines) {
+  int n = 0;
+  const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (r.ec != std::errc() || r.ptr != value.data() + value.size() || n < 0 || n > kMaxPageLength) {
+    return false;
+  }
+  lines = n;
+  return true;
+}
+
+bool parsePaper(std::string_view value, Paper &paper) {
+  for (const Paper &p : {kLetter, kA4}) {
+    if (value == p.name) {
+      paper = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+// YYYY-MM-DD of a real day.
+bool isCalendarDate(std::string_view v) {
+  if (v.size() != 10 || v[4] != '-' || v[7] != '-') return false;
+  int year = 0, month = 0, day = 0;
+  const auto number = [&](size_t at, size_t length, int &out) {
+    const auto r = std::from_chars(v.data() + at, v.data() + at + length, out);
+    return r.ec == std::errc() && r.ptr == v.data() + at + length;
+  };
+  if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) return false;
+  if (month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] && !(month == 2 && day == 29 && !leap);
+}
+
+// Today in UTC, or the day of SOURCE_DATE_EPOCH when it is set, so that
+// builds of documentation can be reproduced.
+bool today(std::string &date, std::string &error) {
+  std::time_t now = std::time(nullptr);
+  if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    long long seconds = 0;
+    const std::string_view e(epoch);
+    const auto r = std::from_chars(e.data(), e.data() + e.size(), seconds);
+    if (r.ec != std::errc() || r.ptr != e.data() + e.size() || seconds < 0) {
+      error = "SOURCE_DATE_EPOCH is not a number of seconds";
+      return false;
+    }
+    now = static_cast<std::time_t>(seconds);
+  }
+  std::tm utc{};
+  char text[32];
+  if (gmtime_r(&now, &utc) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &utc) == 0) {
+    error = "the date of today is out of range";
+    return false;
+  }
+  date = text;
+  return true;
+}
+
+bool parseDate(std::string_view value, std::string &date, std::string &error) {
+  if (value == "today") return today(date, error);
+  if (!isCalendarDate(value)) {
+    error = "--date takes YYYY-MM-DD or today";
+    return false;
+  }
+  date = std::string(value);
   return true;
 }
 
@@ -135,6 +208,22 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
       error = "-j takes a number of threads from 1 to " + std::to_string(kMaxJobs);
       return false;
     }
+  } else if (matches(arg, "--paper")) {
+    if (!need("--paper")) return false;
+    if (!parsePaper(v, o.paper)) {
+      error = "unknown paper '" + std::string(v) + "' (letter or a4)";
+      return false;
+    }
+  } else if (matches(arg, "--page-length")) {
+    if (!need("--page-length")) return false;
+    if (!parsePageLength(v, o.pageLength)) {
+      error = "--page-length takes a number of lines from 0 (one continuous page) to " +
+              std::to_string(kMaxPageLength);
+      return false;
+    }
+  } else if (matches(arg, "--date")) {
+    if (!need("--date")) return false;
+    if (!parseDate(v, o.date, error)) return false;
   } else if (matches(arg, "--max-odt-size")) {
     if (!need("--max-odt-size")) return false;
     if (!parseMegabytes(v, o.maxOdtBytes)) {
@@ -180,8 +269,8 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
 
 const char *usageLine() {
   return "usage: m11view [--format=text|plain|html|trace|odt|json] [--answers=DIGITS]\n"
-         "               [--show-codes] [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N]\n"
-         "               FILE...";
+         "               [--show-codes] [--paper=letter|a4] [--page-length=N] [--date=DATE]\n"
+         "               [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N] FILE...";
 }
 
 const char *helpText() {
@@ -199,6 +288,11 @@ const char *helpText() {
          "  --answers=DIGITS trace: answers to successive SignalBreak calls, one digit\n"
          "                   each, 0 after the last (default: all 0)\n"
          "  --show-codes     text, html: show embedded commands and unknown codes\n"
+         "  --paper=PAPER    letter (default; 85 columns, 66 lines) or a4 (82, 70)\n"
+         "  --page-length=N  text, html: lines per page (default: the paper's); 0 for\n"
+         "                   one continuous page with subdocuments where they stand\n"
+         "  --date=DATE      text, html: print date fields as DATE (YYYY-MM-DD, or today,\n"
+         "                   which honours SOURCE_DATE_EPOCH); default: a marked [date]\n"
          "  --max-odt-size=MB odt: the largest document converted (default 64); a batch\n"
          "                   holds at most this much in memory at once\n"
          "  --filter=PATH    the filter library to load (also $M11VIEW_FILTER);\n"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "paper.h"
+
 namespace m11view {
 
 // The largest document that --format=odt converts unless told otherwise:
@@ -18,6 +20,9 @@ struct Options {
   Format format = Format::Text;
   std::string answers;           // --answers=DIGITS (trace only)
   bool showCodes = false;        // --show-codes
+  Paper paper = kLetter;         // --paper=letter|a4
+  int pageLength = -1;           // --page-length=N lines; 0 one continuous page; -1 the paper's
+  std::string date;              // --date: the text of the date field; empty: a marked field
   std::string filterPath;        // --filter=PATH, else M11VIEW_FILTER
   std::string outputDir;         // -o DIR
   unsigned jobs = 0;             // -j N; 0 = the number of cores
@@ -26,6 +31,9 @@ struct Options {
   bool version = false;
   std::vector<std::string> files;
 };
+
+// The lines of a page: --page-length, else the paper's.
+inline int pageLengthOf(const Options &o) { return o.pageLength >= 0 ? o.pageLength : o.paper.lines; }
 
 // Parses argv. On a bad command line returns false with `error` set to the
 // sentence to print before the usage line.

@@ -105,6 +105,8 @@ constexpr uint16_t attributeBit(int32_t code) {
 //     2   footer           3      number 1 (written "=1" in the command)
 //     3   footnote         1      number 2 (written "=2" in the command)
 //     4   comment
+enum : int32_t { kHeaderKind = 1, kFooterKind = 2, kFootnoteKind = 3, kCommentKind = 4 };
+
 constexpr std::string_view subdocumentName(int32_t kind) {
   switch (kind) {
     case 1: return "Header";

@@ -8,17 +8,30 @@
 
 namespace m11view {
 
+namespace {
+
+PageSettings pageSettings(const Options &options) {
+  PageSettings s;
+  s.showCodes = options.showCodes;
+  s.paper = options.paper;
+  s.pageLength = pageLengthOf(options);
+  s.date = options.date;
+  return s;
+}
+
+}  // namespace
+
 std::unique_ptr<DocumentHandler> makeView(const Options &options, OutputBuffer &out,
                                           const std::string &title) {
   switch (options.format) {
     case Format::Plain: return std::make_unique<PlainFormat>(out);
-    case Format::Html: return std::make_unique<HtmlFormat>(out, title, options.showCodes);
+    case Format::Html: return std::make_unique<HtmlFormat>(out, title, pageSettings(options));
     case Format::Odt: return makeOdtFormat(out, title);
     case Format::Json: return makeJsonFormat(out, title);
     case Format::Text:
     case Format::Trace: break;
   }
-  return std::make_unique<TextFormat>(out, options.showCodes);
+  return std::make_unique<TextFormat>(out, pageSettings(options));
 }
 
 }  // namespace m11view

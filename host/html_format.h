@@ -12,8 +12,8 @@ namespace m11view {
 
 class HtmlFormat final : public PageBuilder {
  public:
-  HtmlFormat(OutputBuffer &out, std::string title, bool showCodes)
-      : PageBuilder(showCodes), out_(out), title_(std::move(title)) {}
+  HtmlFormat(OutputBuffer &out, std::string title, PageSettings settings)
+      : PageBuilder(std::move(settings)), out_(out), title_(std::move(title)) {}
 
   void beginDocument(const DocumentInfo &info) override;
   void endDocument(const DocumentEnd &end) override;
@@ -23,9 +23,11 @@ class HtmlFormat final : public PageBuilder {
   void writeBlockBegin(int32_t kind, int32_t variant, int column) override;
   void writeBlockEnd(int32_t kind, int32_t variant, int column) override;
   void writePageBreak() override;
+  void writeSheet(const Sheet &sheet) override;
 
  private:
-  void writeLine(const std::vector<Cell> &line);
+  void writeLine(const std::vector<Cell> &line, std::string_view role = {});
+  void writeMarker(int column, std::string_view marker);
 
   OutputBuffer &out_;
   std::string title_;

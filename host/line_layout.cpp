@@ -75,6 +75,7 @@ Tokens tokenize(const std::vector<Item> &items) {
         t.list.back().space = item.cell;
         break;
       case Item::Type::Tab: t.list.push_back({Token::Type::Tab}); break;
+      case Item::Type::PageNumber: break;  // replaced by digits before layout
     }
   }
   return t;
@@ -326,6 +327,23 @@ class LineLayout {
 };
 
 }  // namespace
+
+std::vector<Item> withPageNumber(const std::vector<Item> &items, std::string_view number) {
+  std::vector<Item> out;
+  out.reserve(items.size() + number.size());
+  for (const Item &item : items) {
+    if (item.type != Item::Type::PageNumber) {
+      out.push_back(item);
+      continue;
+    }
+    for (char digit : number) {
+      out.push_back({Item::Type::Glyph,
+                     Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::Field,
+                          item.cell.attributes}});
+    }
+  }
+  return out;
+}
 
 int blankLinesFor(int32_t lineSpacing) {
   if (lineSpacing < 2 * kSingleSpacing) return 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "paragraph_format.h"
@@ -15,7 +16,8 @@ enum class CellKind : uint8_t {
   Text,    // a character of the document
   Leader,  // fill before a tab stop
   Code,    // an embedded command or unknown code, shown with --show-codes
-  Field,   // a placeholder for a page number or date
+  Field,   // a page number or date, or a placeholder for one
+  NoteMark,  // the reference mark of a footnote
 };
 
 // One column of a line: a character, what it is, its attributes.
@@ -28,7 +30,9 @@ struct Cell {
 
 // What a paragraph holds before it is laid out.
 struct Item {
-  enum class Type : uint8_t { Glyph, Space, Tab, SoftHyphen };
+  // PageNumber stands for the number of the page a line is printed on;
+  // it is replaced by digits before layout.
+  enum class Type : uint8_t { Glyph, Space, Tab, SoftHyphen, PageNumber };
   Type type;
   Cell cell;
 };
@@ -45,6 +49,10 @@ struct Segment {
 // line's own indent for the first line.
 Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
                       bool firstLineOfParagraph);
+
+// `items` with every PageNumber item replaced by `number`, as field glyphs
+// with the item's attributes.
+std::vector<Item> withPageNumber(const std::vector<Item> &items, std::string_view number);
 
 // The blank lines after each line for a line spacing (240 = single).
 int blankLinesFor(int32_t lineSpacing);

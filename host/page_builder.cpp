@@ -1,10 +1,13 @@
 #include "page_builder.h"
 
+#include <algorithm>
 #include <string>
 
+#include "text_format.h"
 #include "utf8.h"
 
 namespace m11view {
+namespace {
 
 // A paragraph is laid out when it ends, so its text is held until then. A
 // paragraph of megabytes (a damaged or generated file) is laid out in
@@ -12,6 +15,43 @@ namespace m11view {
 // bounded; only the line before each cut then misses its justification.
 constexpr size_t kSegmentItemsBeforeCut = 64 * 1024;
 constexpr size_t kSegmentItemsHardCut = 4 * kSegmentItemsBeforeCut;
+
+int32_t shifted(int32_t position, int32_t shift) {
+  const int64_t p = int64_t{position} + shift;
+  return static_cast<int32_t>(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+}
+
+// The number of a header or footer: variant 3 is number 1, variant 1
+// number 2, anything else none (0).
+int runningNumber(int32_t variant) {
+  const std::string_view n = subdocumentNumber(variant);
+  return n.empty() ? 0 : n[0] - '0';
+}
+
+// A footnote's number as its reference mark: superscript digits.
+std::u32string superscript(int number) {
+  static constexpr char32_t kDigits[] = {U'⁰', U'¹', U'²', U'³', U'⁴',
+                                         U'⁵', U'⁶', U'⁷', U'⁸', U'⁹'};
+  std::u32string out;
+  for (char c : std::to_string(number)) out.push_back(kDigits[c - '0']);
+  return out;
+}
+
+std::vector<Cell> markerCells(int column, std::string_view marker) {
+  std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), Cell{});
+  for (size_t at = 0; at < marker.size();) line.push_back(Cell{nextUtf8(marker, at)});
+  return line;
+}
+
+}  // namespace
+
+PageBuilder::PageBuilder(PageSettings settings) : settings_(std::move(settings)) {
+  if (settings_.pageLength > 0) {
+    paginator_.emplace(settings_.pageLength, [this](const Sheet &sheet) { writeSheet(sheet); });
+  }
+}
+
+void PageBuilder::beginDocument(const DocumentInfo &info) { marginBase_ = info.marginBase; }
 
 void PageBuilder::add(Item::Type type, const Cell &cell) {
   if ((items_.size() >= kSegmentItemsBeforeCut && type == Item::Type::Space) ||
@@ -31,16 +71,63 @@ void PageBuilder::addText(std::string_view utf8, CellKind kind, uint16_t attribu
   }
 }
 
+// Every paragraph is moved by the amount that puts the first one on the
+// paper (paper.h).
+void PageBuilder::adoptFormat(const ParagraphFormat &format) {
+  format_ = format;
+  if (!shift_) {
+    shift_ = horizontalShift(settings_.paper, marginBase_, format.marginLeft, format.marginRight);
+  }
+  format_.marginLeft = shifted(format_.marginLeft, *shift_);
+  format_.marginRight = shifted(format_.marginRight, *shift_);
+}
+
 void PageBuilder::flushSegment() {
   if (items_.empty()) return;
-  writeSegment(layoutSegment(items_, format_, firstLineOfParagraph_));
+  const std::string number = paged() ? std::to_string(paginator_->pageNumber())
+                                     : std::string(kPageNumberPlaceholder);
+  if (paged() && destination_ == Destination::Running) {
+    running_.push_back({format_, items_, firstLineOfParagraph_, false});
+  } else {
+    deliver(layoutSegment(withPageNumber(items_, number), format_, firstLineOfParagraph_));
+  }
   items_.clear();
   firstLineOfParagraph_ = false;
   paragraphHasOutput_ = true;
 }
 
+void PageBuilder::deliver(const Segment &segment) {
+  if (!paged()) {
+    writeSegment(segment);
+    return;
+  }
+  switch (destination_) {
+    case Destination::Body:
+    case Destination::MarkedBlock: addBodyLines(segment); break;
+    case Destination::Note:
+      for (const auto &line : segment.lines) {
+        noteLines_.push_back(line);
+        noteLines_.insert(noteLines_.end(), static_cast<size_t>(segment.blankLinesAfterEachLine),
+                          {});
+      }
+      break;
+    case Destination::Running: break;  // kept unlaid by flushSegment
+  }
+}
+
+void PageBuilder::addBodyLines(const Segment &segment) {
+  for (const auto &line : segment.lines) {
+    paginator_->addBodyLine(line);
+    for (int i = 0; i < segment.blankLinesAfterEachLine; ++i) paginator_->addBodyLine({});
+  }
+}
+
+void PageBuilder::addMarkerLine(std::string_view marker) {
+  paginator_->addBodyLine(markerCells(leftMarginColumn(format_), marker));
+}
+
 void PageBuilder::beginParagraph(const ParagraphFormat &format) {
-  format_ = format;
+  adoptFormat(format);
   firstLineOfParagraph_ = true;
   paragraphHasOutput_ = false;
 }
@@ -48,7 +135,7 @@ void PageBuilder::beginParagraph(const ParagraphFormat &format) {
 // The text before the change keeps the layout it was written with.
 void PageBuilder::changeFormat(const ParagraphFormat &format) {
   flushSegment();
-  format_ = format;
+  adoptFormat(format);
 }
 
 void PageBuilder::text(std::string_view utf8, uint16_t attributes) {
@@ -56,14 +143,19 @@ void PageBuilder::text(std::string_view utf8, uint16_t attributes) {
 }
 
 void PageBuilder::command(std::string_view utf8, int32_t, uint16_t attributes) {
-  if (showCodes_) addText(utf8, CellKind::Code, attributes);
+  if (settings_.showCodes) addText(utf8, CellKind::Code, attributes);
 }
 
 void PageBuilder::special(Special kind, int32_t code, uint16_t attributes) {
   switch (kind) {
     case Special::Tab: add(Item::Type::Tab, Cell{U' ', CellKind::Text, attributes}); break;
-    case Special::PageNumber: addText(kPageNumberPlaceholder, CellKind::Field, attributes); break;
-    case Special::Date: addText(kDatePlaceholder, CellKind::Field, attributes); break;
+    case Special::PageNumber:
+      add(Item::Type::PageNumber, Cell{U'#', CellKind::Field, attributes});
+      break;
+    case Special::Date:
+      addText(settings_.date.empty() ? kDatePlaceholder : std::string_view(settings_.date),
+              CellKind::Field, attributes);
+      break;
     case Special::NonBreakingSpace:
       add(Item::Type::Glyph, Cell{U' ', CellKind::Text, attributes});
       break;
@@ -72,11 +164,15 @@ void PageBuilder::special(Special kind, int32_t code, uint16_t attributes) {
       break;
     case Special::PageBreak:
       flushSegment();
-      writePageBreak();
+      if (!paged()) {
+        writePageBreak();
+      } else if (destination_ == Destination::Body) {
+        paginator_->pageBreak();
+      }
       paragraphHasOutput_ = true;
       break;
     case Special::Unknown:
-      if (showCodes_) {
+      if (settings_.showCodes) {
         addText("[special " + std::to_string(code) + "]", CellKind::Code, attributes);
       }
       break;
@@ -84,19 +180,89 @@ void PageBuilder::special(Special kind, int32_t code, uint16_t attributes) {
 }
 
 void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
-  flushSegment();
   blockOpen_ = true;
   blockKind_ = kind;
   blockVariant_ = variant;
+  if (paged()) {
+    beginOnSheets(kind, variant);
+    return;
+  }
+  flushSegment();
   writeBlockBegin(kind, variant, leftMarginColumn(format_));
   firstLineOfParagraph_ = true;
   paragraphHasOutput_ = true;
 }
 
 void PageBuilder::endSubdocument() {
-  flushSegment();
+  if (paged()) {
+    endOnSheets();
+  } else {
+    flushSegment();
+    writeBlockEnd(blockKind_, blockVariant_, leftMarginColumn(format_));
+    paragraphHasOutput_ = true;
+  }
   blockOpen_ = false;
-  writeBlockEnd(blockKind_, blockVariant_, leftMarginColumn(format_));
+}
+
+// On sheets, a footnote leaves its reference mark in the text and goes to
+// the foot of the page; a header or footer is kept to be set on every page;
+// a comment is shown where it stands, marked, since it is not printed.
+void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
+  if (kind == kFootnoteKind) {
+    beginFootnote();
+    return;
+  }
+  flushSegment();
+  saved_ = {{}, firstLineOfParagraph_};
+  if (kind == kHeaderKind || kind == kFooterKind) {
+    destination_ = Destination::Running;
+    running_.clear();
+  } else {
+    destination_ = Destination::MarkedBlock;
+    addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
+  }
+  firstLineOfParagraph_ = true;
+  paragraphHasOutput_ = true;
+}
+
+void PageBuilder::beginFootnote() {
+  const std::u32string mark = superscript(++noteCount_);
+  for (char32_t c : mark) add(Item::Type::Glyph, Cell{c, CellKind::NoteMark, 0});
+  saved_ = {std::move(items_), firstLineOfParagraph_};
+  items_.clear();
+  for (char32_t c : mark) items_.push_back({Item::Type::Glyph, Cell{c, CellKind::Text, 0}});
+  items_.push_back({Item::Type::Space, Cell{}});
+  destination_ = Destination::Note;
+  noteLines_.clear();
+  noteRuleColumn_ = leftMarginColumn(format_);
+  firstLineOfParagraph_ = true;
+  paragraphHasOutput_ = true;
+}
+
+void PageBuilder::endOnSheets() {
+  flushSegment();
+  switch (destination_) {
+    case Destination::Note: paginator_->addNote(std::move(noteLines_), noteRuleColumn_); break;
+    case Destination::Running: {
+      const RunningKind kind = blockKind_ == kHeaderKind ? RunningKind::Header : RunningKind::Footer;
+      if (!paginator_->defineRunning(kind, runningNumber(blockVariant_), running_)) {
+        // Too tall to repeat on every page: shown once, here, marked.
+        addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
+        for (const auto &line : layOutRunning(running_, paginator_->pageNumber())) {
+          paginator_->addBodyLine(line);
+        }
+        addMarkerLine(blockEndMarker(blockKind_, blockVariant_));
+      }
+      running_.clear();
+      break;
+    }
+    case Destination::MarkedBlock: addMarkerLine(blockEndMarker(blockKind_, blockVariant_)); break;
+    case Destination::Body: break;
+  }
+  destination_ = Destination::Body;
+  items_ = std::move(saved_.items);
+  saved_.items.clear();
+  firstLineOfParagraph_ = saved_.firstLineOfParagraph;
   paragraphHasOutput_ = true;
 }
 
@@ -106,7 +272,11 @@ void PageBuilder::endParagraph(bool ended) {
   if (!items_.empty()) {
     flushSegment();
   } else if (!paragraphHasOutput_ && ended) {
-    writeSegment(Segment{&format_, {{}}, blankLinesFor(format_.lineSpacing)});
+    if (paged() && destination_ == Destination::Running) {
+      running_.push_back({format_, {}, true, true});
+    } else {
+      deliver(Segment{&format_, {{}}, blankLinesFor(format_.lineSpacing)});
+    }
   }
   firstLineOfParagraph_ = true;
   paragraphHasOutput_ = false;
@@ -115,6 +285,7 @@ void PageBuilder::endParagraph(bool ended) {
 void PageBuilder::endDocument(const DocumentEnd &) {
   flushSegment();
   if (blockOpen_) endSubdocument();
+  if (paged()) paginator_->finish();
 }
 
 }  // namespace m11view

@@ -1,22 +1,36 @@
-// The fixed-pitch page of the text and HTML views: the document's events
-// gathered into runs of one format (segments), laid out by line_layout.h,
-// with subdocument blocks and page breaks between them. The views implement
-// the write functions.
+// The pages of the text and HTML views: the document's events gathered into
+// runs of one format (segments), laid out by line_layout.h, and either set
+// on sheets of paper (paginator.h) with running headers and footers and
+// notes at the foot of the page, or, with a page length of 0, written as
+// one continuous page with each subdocument marked where it stands. The
+// views implement the write functions.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "document_handler.h"
 #include "line_layout.h"
+#include "paginator.h"
+#include "paper.h"
 
 namespace m11view {
 
+struct PageSettings {
+  bool showCodes = false;
+  Paper paper = kLetter;
+  int pageLength = kLetter.lines;  // lines; 0: one continuous page
+  std::string date;                // the text of date fields; empty: kDatePlaceholder
+};
+
 class PageBuilder : public DocumentHandler {
  public:
-  explicit PageBuilder(bool showCodes) : showCodes_(showCodes) {}
+  explicit PageBuilder(PageSettings settings);
 
+  void beginDocument(const DocumentInfo &info) override;
   void endDocument(const DocumentEnd &end) override;
   void beginParagraph(const ParagraphFormat &format) override;
   void changeFormat(const ParagraphFormat &format) override;
@@ -28,25 +42,58 @@ class PageBuilder : public DocumentHandler {
   void endSubdocument() override;
 
  protected:
+  const PageSettings &settings() const { return settings_; }
+  bool paged() const { return paginator_.has_value(); }
+
+  // One continuous page.
   virtual void writeSegment(const Segment &segment) = 0;
   virtual void writeBlockBegin(int32_t kind, int32_t variant, int column) = 0;
   virtual void writeBlockEnd(int32_t kind, int32_t variant, int column) = 0;
   virtual void writePageBreak() = 0;
+  // Sheets of paper.
+  virtual void writeSheet(const Sheet &sheet) = 0;
 
  private:
+  // Where the laid-out text of the open subdocument goes on sheets.
+  enum class Destination : uint8_t { Body, Running, Note, MarkedBlock };
+  // What the body had gathered when a subdocument began inside it.
+  struct SavedBody {
+    std::vector<Item> items;
+    bool firstLineOfParagraph;
+  };
+
   void add(Item::Type type, const Cell &cell);
   void addText(std::string_view utf8, CellKind kind, uint16_t attributes);
+  void adoptFormat(const ParagraphFormat &format);
   // Lays out what has gathered; called before anything that changes the
   // layout and at the end of every paragraph.
   void flushSegment();
+  void deliver(const Segment &segment);
+  void addBodyLines(const Segment &segment);
+  void addMarkerLine(std::string_view marker);
 
-  bool showCodes_;
+  void beginOnSheets(int32_t kind, int32_t variant);
+  void endOnSheets();
+  void beginFootnote();
+
+  PageSettings settings_;
+  int32_t marginBase_ = 0;
+  std::optional<int32_t> shift_;  // decided by the first paragraph
   ParagraphFormat format_;
   std::vector<Item> items_;
   bool firstLineOfParagraph_ = true;
   bool paragraphHasOutput_ = false;
   bool blockOpen_ = false;
   int32_t blockKind_ = 0, blockVariant_ = 0;
+
+  // Sheets only.
+  std::optional<Paginator> paginator_;
+  Destination destination_ = Destination::Body;
+  SavedBody saved_{};
+  Running running_;
+  int noteCount_ = 0;
+  std::vector<std::vector<Cell>> noteLines_;
+  int noteRuleColumn_ = 0;
 };
 
 }  // namespace m11view

@@ -1,5 +1,8 @@
 // The sheet of paper a document is printed on, and where its text stands on
-// it. Used by every view that lays out a page: the text page, HTML and ODT.
+// it. Documents give their margins as positions from the paper's left
+// edge; a damaged one may give positions off the paper, which every view
+// that lays out a page (the text page, HTML and ODT) places back the same
+// way.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +10,26 @@
 
 namespace m11view {
 
+inline constexpr int32_t kTwipsPerInch = 1440;
+
 struct Paper {
   std::string_view name;
   int32_t width;   // twips
   int32_t height;  // twips
   int columns;     // at 10 characters per inch
   int lines;       // at 6 lines per inch
+  std::string_view cssWidth, cssHeight;
 };
 
-inline constexpr Paper kLetter{"letter", 12240, 15840, 85, 66};  // 8.5 x 11 in
-inline constexpr Paper kA4{"a4", 11906, 16838, 82, 70};          // 210 x 297 mm
+inline constexpr Paper kLetter{"letter", 12240, 15840, 85, 66, "8.5in", "11in"};
+inline constexpr Paper kA4{"a4", 11906, 16838, 82, 70, "210mm", "297mm"};
+
+// US letter, the default paper.
+inline constexpr int32_t kPaperWidth = kLetter.width;
+inline constexpr int32_t kPaperHeight = kLetter.height;
 
 // The usual left margin of a document: one inch, column 10.
-inline constexpr int32_t kUsualLeftMargin = 1440;
+inline constexpr int32_t kUsualLeftMargin = kTwipsPerInch;
 
 // How far to move every horizontal position of a document so that its text
 // lies on the paper. A damaged or foreign header gives a margin base that
@@ -30,13 +40,20 @@ inline constexpr int32_t kUsualLeftMargin = 1440;
 // with the usual header value, a margin base of one inch. A document whose
 // text lies on the paper is not moved, and a text area wider than the sheet
 // keeps its width. `marginBase`: the header's margin, in twips.
-constexpr int32_t horizontalShift(const Paper &paper, int32_t marginBase, int32_t left,
-                                  int32_t right) {
-  const bool onThePaper = left >= 0 && right <= paper.width;
-  if (onThePaper) return 0;
-  // Computed in 64 bits: a damaged base may lie anywhere in 32.
-  const int64_t shift = int64_t{kUsualLeftMargin} - marginBase;
-  return static_cast<int32_t>(shift < INT32_MIN ? INT32_MIN : shift > INT32_MAX ? INT32_MAX : shift);
-}
+int32_t horizontalShift(const Paper &paper, int32_t marginBase, int32_t left, int32_t right);
+
+// The text area between the left and the right margin, in twips from the
+// paper's left edge.
+struct TextArea {
+  int32_t left = 0;
+  int32_t right = 0;
+  bool operator==(const TextArea &) const = default;
+};
+
+// `left` and `right` as a paragraph gives them, moved onto `paper` by the
+// rule of horizontalShift with `left` as the margin base: an area off the
+// paper moves so that its left edge lies one inch in, keeping its width. A
+// right edge left of the left one is taken as the left one (an empty area).
+TextArea placeOnPaper(int32_t left, int32_t right, const Paper &paper = kLetter);
 
 }  // namespace m11view

@@ -1,5 +1,7 @@
 // --format=plain: the document's text in UTF-8 for search and indexing, one
-// line per paragraph, tabs as tab characters, embedded commands left out.
+// line per paragraph, tabs as tab characters, embedded commands and fields
+// left out without leaving a gap, comments on lines of their own that
+// begin "[Comment] ".
 #pragma once
 
 #include <string_view>
@@ -14,20 +16,28 @@ class PlainFormat final : public DocumentHandler {
   explicit PlainFormat(OutputBuffer &out) : out_(out) {}
 
   void endDocument(const DocumentEnd &) override { out_.flushIfFull(); }
-  void beginParagraph(const ParagraphFormat &) override {}
+  void beginParagraph(const ParagraphFormat &) override { paragraphHasOutput_ = false; }
   void endParagraph(bool ended) override;
   void text(std::string_view utf8, uint16_t attributes) override;
   void special(Special kind, int32_t code, uint16_t attributes) override;
+  void command(std::string_view, int32_t, uint16_t) override { leftOut_ = true; }
   void beginSubdocument(int32_t kind, int32_t variant) override;
   void endSubdocument() override;
 
  private:
-  void separateFromParagraph();
-  void putPendingSeparator(bool nextIsSpace);
+  void put(std::string_view bytes);
+  void put(char c) { put(std::string_view(&c, 1)); }
+  void beforeText(std::string_view next);
+  void newLine();
+  bool lastIsSpace() const;
 
   OutputBuffer &out_;
-  bool paragraphHasText_ = false;
-  bool separatorPending_ = false;  // a subdocument began or ended mid-paragraph
+  bool atLineStart_ = true;
+  bool paragraphHasOutput_ = false;
+  bool separatorPending_ = false;  // a subdocument began or ended mid-line
+  bool leftOut_ = false;           // a field or command was left out just before
+  bool inComment_ = false;
+  bool commentMarkPending_ = false;
 };
 
 }  // namespace m11view

@@ -50,4 +50,18 @@ void TextFormat::writeBlockEnd(int32_t kind, int32_t variant, int column) {
 
 void TextFormat::writePageBreak() { out_.append("\f\n"); }
 
+// Sheets follow one another with a form feed, which starts the first line
+// of every sheet after the first; within a sheet, blank lines place the
+// footnotes and the footer at its foot.
+void TextFormat::writeSheet(const Sheet &sheet) {
+  std::string &text = out_.text();
+  if (sheet.number > 1) text.push_back('\f');
+  for (const SheetLine &line : sheet.lines) {
+    for (const Cell &cell : line.cells) appendUtf8(text, cell.ch);
+    text.push_back('\n');
+  }
+  if (sheet.number > 1 && sheet.lines.empty()) text.push_back('\n');
+  out_.flushIfFull();
+}
+
 }  // namespace m11view

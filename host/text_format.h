@@ -8,13 +8,15 @@ namespace m11view {
 
 class TextFormat final : public PageBuilder {
  public:
-  TextFormat(OutputBuffer &out, bool showCodes) : PageBuilder(showCodes), out_(out) {}
+  TextFormat(OutputBuffer &out, PageSettings settings)
+      : PageBuilder(std::move(settings)), out_(out) {}
 
  protected:
   void writeSegment(const Segment &segment) override;
   void writeBlockBegin(int32_t kind, int32_t variant, int column) override;
   void writeBlockEnd(int32_t kind, int32_t variant, int column) override;
   void writePageBreak() override;
+  void writeSheet(const Sheet &sheet) override;
 
  private:
   void writeMarker(int column, std::string_view text);

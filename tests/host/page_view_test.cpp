@@ -56,9 +56,12 @@ std::string nameOf(const ::testing::TestParamInfo<PageCase> &info) {
 
 class TextPage : public ::testing::TestWithParam<PageCase> {};
 
+// The layout itself, on one continuous page (pagination has tests of its
+// own).
 TEST_P(TextPage, LaysOutTheDocument) {
   ScratchDir dir;
   std::vector<std::string> args = GetParam().options;
+  args.push_back("--page-length=0");
   args.push_back(dir.file("d.m11", GetParam().doc.str()));
   const auto r = runM11view(args);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -135,8 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The HTML page: standalone, every piece of document text escaped.
 class HtmlPage : public ::testing::Test {
  protected:
-  std::string html(const Document &doc, const std::string &name = "d.m11") {
-    const auto r = runM11view({"--format=html", dir.file(name, doc.str())});
+  std::string html(const Document &doc, const std::string &name = "d.m11",
+                   const std::string &pageLength = "--page-length=0") {
+    const auto r = runM11view({"--format=html", pageLength, dir.file(name, doc.str())});
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
   }
@@ -175,30 +179,48 @@ TEST_F(HtmlPage, ShowsAttributesAlignmentLeadersSpacingAndBlocks) {
   EXPECT_NE(out.find("<div class=\"para centre gap1\">"), std::string::npos) << out;
   EXPECT_NE(out.find("<span class=\"b\">Bold</span>"), std::string::npos);
   EXPECT_NE(out.find("a<span class=\"leader\">---------</span>b"), std::string::npos);
-  EXPECT_NE(out.find("<section class=\"block header\">\n<div class=\"label\">Header 1</div>"),
+  EXPECT_NE(out.find("<section class=\"block header\">\n<div class=\"l label\">[Header 1]</div>"),
             std::string::npos);
   EXPECT_NE(out.find(".b { font-weight: bold; }"), std::string::npos);
 }
 
-// The HTML page holds the very lines of the text page.
-TEST_F(HtmlPage, HoldsTheLinesOfTheTextPage) {
-  Document doc;
-  doc.ruler(ruler("10", {{4, 'L'}, {6, 'B'}, {19, ','}, {20, '>'}, {30, 'J'}}))
-      .text("one two three four five six seven eight nine" + kTab + "x" + kEnd);
-  const std::string path = dir.file("same.m11", doc.str());
-  const std::string text = runM11view({path}).out;
-  std::string out = runM11view({"--format=html", path}).out;
-  std::string fromHtml;
-  for (size_t at = out.find("<div class=\"l\">"); at != std::string::npos;
-       at = out.find("<div class=\"l\">", at + 1)) {
-    const size_t begin = at + 15, end = out.find("</div>", begin);
-    std::string line = out.substr(begin, end - begin);
+// The lines of an HTML page (div class "l"), tags dropped; a form feed
+// before each sheet after the first, as the text view writes them.
+std::string linesOf(const std::string &html) {
+  std::string lines;
+  size_t sheetsSeen = 0;
+  for (size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+    if (html.compare(at, 22, "<section class=\"sheet\"") == 0) {
+      if (sheetsSeen++ > 0) lines += "\f";
+      continue;
+    }
+    if (html.compare(at, 15, "<div class=\"l\">") != 0 && html.compare(at, 14, "<div class=\"l ") != 0) {
+      continue;
+    }
+    const size_t begin = html.find('>', at) + 1, end = html.find("</div>", begin);
+    std::string line = html.substr(begin, end - begin);
     for (size_t tag; (tag = line.find('<')) != std::string::npos;) {
       line.erase(tag, line.find('>', tag) - tag + 1);
     }
-    fromHtml += line + "\n";
+    lines += line + "\n";
   }
-  EXPECT_EQ(fromHtml, text);
+  return lines;
+}
+
+// The HTML page holds the very lines of the text page, on one continuous
+// page and on sheets.
+TEST_F(HtmlPage, HoldsTheLinesOfTheTextPage) {
+  Document doc;
+  doc.ruler(ruler("10", {{4, 'L'}, {6, 'B'}, {19, ','}, {20, '>'}, {30, 'J'}}))
+      .text("one two three four five six seven eight nine" + kTab + "x" + kEnd)
+      .text("<BH=1>Head " + follow('*') + "<EH=1>" + kEnd)
+      .text("note" + follow('F') + "Said" + follow('E') + kEnd);
+  for (int i = 0; i < 80; ++i) doc.text("line " + std::to_string(i) + kEnd);
+  const std::string path = dir.file("same.m11", doc.str());
+  for (const char *pages : {"--page-length=0", "--page-length=30"}) {
+    const std::string text = runM11view({pages, path}).out;
+    EXPECT_EQ(linesOf(runM11view({"--format=html", pages, path}).out), text) << pages;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+#include "paginator.h"
+
+#include <algorithm>
+#include <string>
+
+namespace m11view {
+namespace {
+
+constexpr int kMarginLines = 3;
+constexpr int kShortestPageWithMargins = 24;
+constexpr int kRuleLength = 20;
+
+// Groups of NoteMark cells: one per footnote referenced on the line.
+int countNoteMarks(const std::vector<Cell> &line) {
+  int marks = 0;
+  bool inMark = false;
+  for (const Cell &c : line) {
+    const bool mark = c.kind == CellKind::NoteMark;
+    if (mark && !inMark) ++marks;
+    inMark = mark;
+  }
+  return marks;
+}
+
+std::vector<Cell> ruleLine(int column) {
+  std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), Cell{});
+  line.insert(line.end(), kRuleLength, Cell{U'─', CellKind::Text, 0});
+  return line;
+}
+
+void appendLines(std::vector<std::vector<Cell>> &out, const Segment &segment) {
+  for (const auto &line : segment.lines) {
+    out.push_back(line);
+    out.insert(out.end(), static_cast<size_t>(segment.blankLinesAfterEachLine), {});
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page) {
+  std::vector<std::vector<Cell>> lines;
+  const std::string number = std::to_string(page);
+  for (const RunningPiece &piece : running) {
+    const Segment segment =
+        piece.emptyLine ? Segment{&piece.format, {{}}, blankLinesFor(piece.format.lineSpacing)}
+                        : layoutSegment(withPageNumber(piece.items, number), piece.format,
+                                        piece.firstLineOfParagraph);
+    appendLines(lines, segment);
+  }
+  return lines;
+}
+
+Paginator::Paginator(int pageLength, SheetOutput output)
+    : length_(pageLength),
+      top_(pageLength >= kShortestPageWithMargins ? kMarginLines : 0),
+      bottom_(top_),
+      output_(std::move(output)) {}
+
+// Number 1 stands on odd pages, and on every page when there is no number
+// 2; number 2 on even pages; a header without a number on every page that
+// has no numbered one.
+const Running *Paginator::runningFor(RunningKind kind, int page) const {
+  const auto &slots = running_[static_cast<size_t>(kind)];
+  const bool even = page % 2 == 0;
+  if (even && slots[2]) return &*slots[2];
+  if (slots[1]) return &*slots[1];
+  if (slots[0]) return &*slots[0];
+  return nullptr;
+}
+
+void Paginator::refreshRunning() {
+  const auto linesOf = [&](RunningKind kind) {
+    const Running *r = runningFor(kind, page_);
+    return r != nullptr ? layOutRunning(*r, page_) : std::vector<std::vector<Cell>>{};
+  };
+  headerLines_ = linesOf(RunningKind::Header);
+  footerLines_ = linesOf(RunningKind::Footer);
+}
+
+// The lines a header or footer takes, with the blank line that sets it
+// apart from the body.
+int Paginator::heightOf(const std::vector<std::vector<Cell>> &running) {
+  return running.empty() ? 0 : static_cast<int>(running.size()) + 1;
+}
+
+int Paginator::capacity() const {
+  return length_ - top_ - bottom_ - heightOf(headerLines_) - heightOf(footerLines_);
+}
+
+bool Paginator::defineRunning(RunningKind kind, int number, Running running) {
+  const int textLines = length_ - top_ - bottom_;
+  if (static_cast<int>(layOutRunning(running, page_).size()) + 1 > textLines / 3) return false;
+  running_[static_cast<size_t>(kind)][static_cast<size_t>(std::clamp(number, 0, 2))] =
+      std::move(running);
+  refreshRunning();
+  return true;
+}
+
+// A body line goes on this page when it fits together with the first line
+// of every note it refers to (and the rule, when it is the first note);
+// otherwise it starts the next page. A page holds at least one body line,
+// whatever its notes and running lines take.
+void Paginator::addBodyLine(std::vector<Cell> line) {
+  const int marks = std::min(countNoteMarks(line), static_cast<int>(waiting_.size()));
+  int need = 1;
+  if (marks > 0) need += marks + (foot_.empty() ? 1 : 0);
+  if (!body_.empty() && used() + need > capacity()) finishPage();
+  body_.push_back(std::move(line));
+  for (int i = 0; i < marks; ++i) {
+    WaitingNote note = std::move(waiting_.front());
+    waiting_.pop_front();
+    std::deque<std::vector<Cell>> lines(note.lines.begin(), note.lines.end());
+    placeNoteLines(lines, note.ruleColumn, capacity() - used());
+    // What does not fit continues at the foot of the next page, after
+    // what was carried there before.
+    if (carried_.empty()) carriedRuleColumn_ = note.ruleColumn;
+    carried_.insert(carried_.end(), lines.begin(), lines.end());
+  }
+}
+
+void Paginator::placeNoteLines(std::deque<std::vector<Cell>> &lines, int ruleColumn, int room) {
+  if (!carried_.empty()) return;  // notes keep their order across pages
+  if (foot_.empty()) {
+    if (room < 2 || lines.empty()) return;
+    foot_.push_back({ruleLine(ruleColumn), LineRole::Rule});
+    --room;
+  }
+  while (!lines.empty() && room > 0) {
+    foot_.push_back({std::move(lines.front()), LineRole::Note});
+    lines.pop_front();
+    --room;
+  }
+}
+
+// Notes carried from the last page come first at the foot of this one,
+// leaving room for at least one body line.
+void Paginator::placeCarriedNotes() {
+  if (carried_.empty()) return;
+  std::deque<std::vector<Cell>> lines;
+  lines.swap(carried_);
+  placeNoteLines(lines, carriedRuleColumn_, std::max(capacity() - 1, 2));
+  carried_.swap(lines);
+}
+
+void Paginator::addNote(std::vector<std::vector<Cell>> lines, int ruleColumn) {
+  waiting_.push_back({std::move(lines), ruleColumn});
+}
+
+// A page break on a page that holds nothing yet makes no blank page.
+void Paginator::pageBreak() {
+  if (!pageIsEmpty()) finishPage();
+}
+
+void Paginator::finishPage() {
+  Sheet sheet;
+  sheet.number = page_;
+  auto &out = sheet.lines;
+  out.resize(static_cast<size_t>(top_));
+  const auto &header = headerLines_;
+  const auto &footer = footerLines_;
+  for (const auto &l : header) out.push_back({l, LineRole::Header});
+  if (!header.empty()) out.emplace_back();
+  for (auto &l : body_) out.push_back({std::move(l), LineRole::Body});
+  // The foot area and the footer stand at the bottom of the text lines.
+  const int footerHeight = footer.empty() ? 0 : static_cast<int>(footer.size()) + 1;
+  const int footStart = length_ - bottom_ - footerHeight - static_cast<int>(foot_.size());
+  if (!foot_.empty() || !footer.empty()) {
+    while (static_cast<int>(out.size()) < footStart) out.emplace_back();
+  }
+  for (auto &l : foot_) out.push_back(std::move(l));
+  if (!footer.empty()) out.emplace_back();
+  for (const auto &l : footer) out.push_back({l, LineRole::Footer});
+  while (!out.empty() && out.back().cells.empty()) out.pop_back();
+  output_(sheet);
+  anySheet_ = true;
+  ++page_;
+  body_.clear();
+  foot_.clear();
+  refreshRunning();
+  placeCarriedNotes();
+}
+
+// Notes whose mark never came (a paragraph cut off by the end of the file)
+// are set all the same, so that no text is lost.
+void Paginator::finish() {
+  while (!waiting_.empty()) {
+    WaitingNote note = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (carried_.empty()) carriedRuleColumn_ = note.ruleColumn;
+    carried_.insert(carried_.end(), note.lines.begin(), note.lines.end());
+  }
+  placeCarriedNotes();
+  while (!pageIsEmpty() || !carried_.empty() || !anySheet_) finishPage();
+}
+
+}  // namespace m11view

@@ -1,0 +1,105 @@
+// Pages of the text and HTML views: the lines of the body set on sheets of
+// a fixed number of lines, with the running headers and footers of each
+// page, footnotes at the foot of the page on which their reference mark
+// stands, and page breaks.
+//
+// A sheet, from the top:
+//   top margin             3 blank lines (none on pages under 24 lines)
+//   header                 its lines and one blank line, when the page has one
+//   body                   as many lines as fit
+//   (blank lines)          so that what follows stands at the foot
+//   footnotes              a short rule, then the notes' lines
+//   footer                 one blank line and its lines, when the page has one
+//   bottom margin          3 blank lines (not written: the sheet ends)
+// A header or footer taller than a third of the page's text lines is not
+// repeated: it is shown once where it is defined, marked, like a comment.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "line_layout.h"
+
+namespace m11view {
+
+enum class LineRole : uint8_t { Body, Header, Footer, Note, Rule };
+
+struct SheetLine {
+  std::vector<Cell> cells;
+  LineRole role = LineRole::Body;
+};
+
+struct Sheet {
+  int number = 1;
+  std::vector<SheetLine> lines;  // from the top of the sheet; no blank line at the end
+};
+
+// A header or footer as the document defines it: its paragraphs kept
+// unlaid, so that every page sets its own number into them.
+struct RunningPiece {
+  ParagraphFormat format;
+  std::vector<Item> items;
+  bool firstLineOfParagraph = true;
+  bool emptyLine = false;  // an empty paragraph: one empty line
+};
+using Running = std::vector<RunningPiece>;
+
+enum class RunningKind : uint8_t { Header, Footer };
+
+// The lines of `running` for page `page`.
+std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page);
+
+class Paginator {
+ public:
+  using SheetOutput = std::function<void(const Sheet &)>;
+  Paginator(int pageLength, SheetOutput output);
+
+  int pageNumber() const { return page_; }
+
+  void addBodyLine(std::vector<Cell> line);
+  // The lines of the next footnote, whose reference mark (cells of kind
+  // NoteMark) comes in a later body line; the rule of the foot area starts
+  // at `ruleColumn`.
+  void addNote(std::vector<std::vector<Cell>> lines, int ruleColumn);
+  // Defines the header or footer of number 0 (none), 1 or 2 from the
+  // current page on. False when it is too tall to repeat on every page.
+  bool defineRunning(RunningKind kind, int number, Running running);
+  void pageBreak();
+  // Sets what is left; writes at least one sheet.
+  void finish();
+
+ private:
+  struct WaitingNote {
+    std::vector<std::vector<Cell>> lines;
+    int ruleColumn;
+  };
+
+  const Running *runningFor(RunningKind kind, int page) const;
+  // Lays out the current page's header and footer again.
+  void refreshRunning();
+  static int heightOf(const std::vector<std::vector<Cell>> &running);
+  int capacity() const;
+  int used() const { return static_cast<int>(body_.size() + foot_.size()); }
+  bool pageIsEmpty() const { return body_.empty() && foot_.empty(); }
+  void placeNoteLines(std::deque<std::vector<Cell>> &lines, int ruleColumn, int room);
+  void placeCarriedNotes();
+  void finishPage();
+
+  int length_, top_, bottom_;
+  SheetOutput output_;
+  int page_ = 1;
+  bool anySheet_ = false;
+  std::vector<std::vector<Cell>> body_;
+  std::vector<SheetLine> foot_;  // the rule and the notes' lines
+  std::deque<WaitingNote> waiting_;
+  std::deque<std::vector<Cell>> carried_;  // notes' lines that did not fit on their page
+  int carriedRuleColumn_ = 0;
+  // Index: kind, then number 0, 1, 2.
+  std::array<std::array<std::optional<Running>, 3>, 2> running_;
+  std::vector<std::vector<Cell>> headerLines_, footerLines_;  // of the current page
+};
+
+}  // namespace m11view
