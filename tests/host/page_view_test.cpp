@@ -135,6 +135,73 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"code page 437 glyphs", texts({bytes({133, 48}) + "lqk" + kEnd}), "┌─┐\n"}),
     nameOf);
 
+// A header whose margin digits put the text off the paper (zeros, spaces,
+// 0xFF, a margin beyond the sheet) is laid out as with the usual "10".
+TEST(DamagedHeader, GivesTheLayoutOfTheUsualMargin) {
+  ScratchDir dir;
+  const auto page = [&](const std::string &digits, const std::vector<std::string> &options) {
+    Document doc(digits);
+    doc.ruler(ruler("10", {{4, 'B'}, {29, ','}, {30, '>'}, {45, 'R'}}))
+        .text("A paragraph of words that wraps before the right margin of its ruler." + kEnd)
+        .text("Item" + kTab + "12.50" + kEnd);
+    std::vector<std::string> args = options;
+    args.push_back(dir.file("h.m11", doc.str()));
+    const auto r = runM11view(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  for (const std::vector<std::string> &options :
+       {std::vector<std::string>{}, {"--page-length=0"}, {"--format=html"}}) {
+    const std::string sound = page("10", options);
+    ASSERT_NE(sound.find("          A paragraph"), std::string::npos) << sound;
+    for (const std::string digits : {std::string("\0\0", 2), std::string("  "),
+                                      std::string("\xff\xff"), std::string("99")}) {
+      EXPECT_EQ(page(digits, options), sound) << "header bytes " << m11host::caseName(digits.c_str());
+    }
+  }
+}
+
+// Pages: headers and footers on every sheet with the page's number, a
+// footnote's mark in the text and its note at the foot of the page.
+TEST(Sheets, CarryHeadersFootersNotesAndPageNumbers) {
+  ScratchDir dir;
+  Document doc;
+  doc.text("<BH=1>Head " + follow('*') + "<EH=1>" + kEnd)
+      .text("<BF=1>Foot<EF=1>" + kEnd)
+      .text("Body" + follow('F') + "Note" + follow('E') + " text" + kEnd);
+  for (int i = 0; i < 30; ++i) doc.text("p" + std::to_string(i) + kEnd);
+  const auto r = runM11view({"--page-length=24", dir.file("s.m11", doc.str())});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string rule;
+  for (int i = 0; i < 20; ++i) rule += "─";
+  std::string first = "\n\n\nHead 1\n\nBody¹ text\n";
+  for (int i = 0; i < 11; ++i) first += "p" + std::to_string(i) + "\n";
+  first += rule + "\n¹ Note\n\nFoot\n";
+  ASSERT_GE(r.out.size(), first.size());
+  EXPECT_EQ(r.out.substr(0, first.size()), first);
+  EXPECT_NE(r.out.find("\f\n\n\nHead 2\n\np11\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), "Foot\n");
+}
+
+TEST(Sheets, PaperAndDateOptions) {
+  ScratchDir dir;
+  const std::string path = dir.file("d.m11", Document().text("on " + follow('D') + kEnd).str());
+  EXPECT_EQ(runM11view({"--page-length=0", path}).out, "on [date]\n");
+  EXPECT_EQ(runM11view({"--page-length=0", "--date=2026-12-24", path}).out, "on 2026-12-24\n");
+  EXPECT_EQ(runM11view({"--page-length=0", "--date=today", path}, "", {{"SOURCE_DATE_EPOCH", "0"}}).out,
+            "on 1970-01-01\n");
+  EXPECT_EQ(runM11view({"--date=2026-02-30", path}).status, 2);
+  const std::string a4 = runM11view({"--format=html", "--paper=a4", path}).out;
+  EXPECT_NE(a4.find("@page { size: 210mm 297mm; margin: 0; }"), std::string::npos);
+  EXPECT_EQ(runM11view({"--paper=legal", path}).status, 2);
+  // 60 lines of text on a letter page, 64 on A4.
+  Document longer;
+  for (int i = 0; i < 62; ++i) longer.text("l" + kEnd);
+  const std::string many = dir.file("m.m11", longer.str());
+  EXPECT_NE(runM11view({many}).out.find('\f'), std::string::npos);
+  EXPECT_EQ(runM11view({"--paper=a4", many}).out.find('\f'), std::string::npos);
+}
+
 // The HTML page: standalone, every piece of document text escaped.
 class HtmlPage : public ::testing::Test {
  protected:

@@ -36,12 +36,14 @@ fi
 
 # The text of the body as the browser holds it: tags dropped, the entities
 # that a serialised DOM uses turned back into characters. Words are compared
-# between any kind of space (a non-breaking one too) and form feeds.
+# between any kind of space (a non-breaking one too) and form feeds, and
+# punctuation: the plain text closes a full stop up to its word where a
+# field stood between them, which the page shows.
 nbsp=$(printf '\302\240')
 sed -n '/<body/,$p' "$work/dom.html" | sed -e 's/<[^>]*>//g' \
   -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e "s/&#39;/'/g" \
   -e 's/&nbsp;/ /g' -e "s/$nbsp/ /g" -e 's/&amp;/\&/g' > "$work/dom.txt"
-sed -e "s/$nbsp/ /g" "$work/$name.plain" | tr '\f\v' '  ' > "$work/words.txt"
+sed -e "s/$nbsp/ /g" "$work/$name.plain" | tr '\f\v[:punct:]' ' ' > "$work/words.txt"
 
 missing=0
 for word in $(cat "$work/words.txt"); do
