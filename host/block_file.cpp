@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "error_text.h"
@@ -15,28 +16,109 @@ namespace {
 
 HostBlockFile &host(BlockFile *bf) { return *reinterpret_cast<HostBlockFile *>(bf); }
 
-int32_t readOp(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
-  HostBlockFile &f = host(bf);
-  *count = 0;
-  if (f.position >= f.size) return 0;
-  const uint64_t wanted = std::min<uint64_t>(size, f.size - f.position);
-  if (f.fd < 0) {
-    std::memcpy(dest, f.memory.data() + f.position, wanted);
-    *count = static_cast<uint32_t>(wanted);
-    f.position += wanted;
-    return 0;
-  }
+constexpr size_t kChunk = 64 * 1024;
+
+// pread that goes on after interruptions and short reads.
+uint64_t readAt(int fd, void *dest, uint64_t size, uint64_t offset, int &error) {
   uint64_t done = 0;
   auto *out = static_cast<uint8_t *>(dest);
-  while (done < wanted) {
-    const ssize_t n = pread(f.fd, out + done, wanted - done, static_cast<off_t>(f.position + done));
+  while (done < size) {
+    const ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (f.readErrno == 0) f.readErrno = errno;
+      if (error == 0) error = errno;
       break;
     }
     if (n == 0) break;  // the file shrank while being read
     done += static_cast<uint64_t>(n);
+  }
+  return done;
+}
+
+bool writeAll(int fd, const uint8_t *data, size_t size, uint64_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void endStream(HostBlockFile &f) {
+  if (f.ownsStream && f.stream >= 0) ::close(f.stream);
+  f.stream = -1;
+  f.ended = true;
+}
+
+// Past the 4 GiB that the filter addresses, one more byte tells whether
+// the input goes on.
+void checkBeyondLimit(HostBlockFile &f) {
+  uint8_t probe = 0;
+  ssize_t n;
+  do n = ::read(f.stream, &probe, 1);
+  while (n < 0 && errno == EINTR);
+  f.truncated = n > 0;
+  endStream(f);
+}
+
+// Reads the next piece of the stream into the window and keeps it in the
+// spool; false at the end of the stream.
+bool pullFromStream(HostBlockFile &f) {
+  if (f.ended) return false;
+  if (f.size >= kMaxInputBytes) {
+    checkBeyondLimit(f);
+    return false;
+  }
+  const uint64_t room = std::min<uint64_t>(kChunk, kMaxInputBytes - f.size);
+  ssize_t n;
+  do n = ::read(f.stream, f.window.get(), room);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    if (n < 0 && f.readErrno == 0) f.readErrno = errno;
+    endStream(f);
+    return false;
+  }
+  if (f.fd >= 0 && !writeAll(f.fd, f.window.get(), static_cast<size_t>(n), f.size)) {
+    // What cannot be kept cannot be read again: the input ends here.
+    f.spoolError = errorText(errno != 0 ? errno : ENOSPC);
+    endStream(f);
+    return false;
+  }
+  f.windowStart = f.size;
+  f.size += static_cast<uint64_t>(n);
+  return true;
+}
+
+// Reads within the latest piece of a stream are served from memory, those
+// before it from the spool (or the file); at the end of what has arrived,
+// the next piece is read.
+int32_t readOp(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
+  HostBlockFile &f = host(bf);
+  *count = 0;
+  auto *out = static_cast<uint8_t *>(dest);
+  uint64_t done = 0;
+  while (done < size) {
+    const uint64_t at = f.position + done;
+    if (at >= f.size) {
+      if (f.ended || at > f.size || !pullFromStream(f)) break;
+      continue;
+    }
+    const uint64_t wanted = std::min<uint64_t>(size - done, f.size - at);
+    if (f.window && at >= f.windowStart) {
+      std::memcpy(out + done, f.window.get() + (at - f.windowStart), wanted);
+      done += wanted;
+      continue;
+    }
+    if (f.fd < 0) {
+      // A stream that could not be kept: only its latest piece is there.
+      if (f.readErrno == 0) f.readErrno = ESPIPE;
+      break;
+    }
+    const uint64_t n = readAt(f.fd, out + done, wanted, at, f.readErrno);
+    done += n;
+    if (n < wanted) break;
   }
   *count = static_cast<uint32_t>(done);
   f.position += done;
@@ -45,13 +127,17 @@ int32_t readOp(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
 
 // Offsets from the start are unsigned 32-bit, so files up to 4 GiB can be
 // addressed; relative offsets are signed. A target before the start fails.
+// The end of a stream is known once it has been read to the end.
 int32_t seekOp(BlockFile *bf, int32_t origin, int32_t offset) {
   HostBlockFile &f = host(bf);
   int64_t target = 0;
   switch (origin) {
     case VW_SEEK_SET: target = static_cast<uint32_t>(offset); break;
     case VW_SEEK_CUR: target = static_cast<int64_t>(f.position) + offset; break;
-    case VW_SEEK_END: target = static_cast<int64_t>(f.size) + offset; break;
+    case VW_SEEK_END:
+      readAhead(f, kMaxInputBytes);
+      target = static_cast<int64_t>(f.size) + offset;
+      break;
     default: return -1;
   }
   if (target < 0) return -1;
@@ -85,28 +171,19 @@ void installOps(HostBlockFile &file) {
   file.base.ops.open = openOp;
 }
 
-// Input that cannot be read in place (standard input, pipes, devices) is
-// held in memory. The filter addresses files with 32-bit offsets, so more
-// than 4 GiB is refused rather than read without end.
-constexpr uint64_t kMaxMemoryInput = uint64_t{1} << 32;
-
-bool readAll(int fd, std::vector<uint8_t> &into, std::string &error) {
-  uint8_t chunk[65536];
-  for (;;) {
-    if (into.size() > kMaxMemoryInput) {
-      error = "more than 4 GiB that cannot be read in place";
-      into.clear();
-      return false;
-    }
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errorText(errno);
-      return false;
-    }
-    if (n == 0) return true;
-    into.insert(into.end(), chunk, chunk + n);
-  }
+// An unlinked file in the temporary directory: nothing is left behind,
+// whatever way m11view ends.
+int openSpool() {
+  const char *dir = std::getenv("TMPDIR");
+  std::string base = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+#ifdef O_TMPFILE
+  const int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = base + "/m11view-spool-XXXXXX";
+  const int spool = mkostemp(name.data(), O_CLOEXEC);
+  if (spool >= 0) unlink(name.c_str());
+  return spool;
 }
 
 }  // namespace
@@ -120,31 +197,58 @@ bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &er
     return false;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    error = errorText(errno);
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = errorText(S_ISDIR(st.st_mode) ? EISDIR : errno);
     if (!isStdin) ::close(fd);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    error = errorText(EISDIR);
-    if (!isStdin) ::close(fd);
-    return false;
-  }
-  if (S_ISREG(st.st_mode) && !isStdin) {
-    file.fd = fd;
-    file.size = static_cast<uint64_t>(st.st_size);
+  if (S_ISREG(st.st_mode)) {
+    // Standard input redirected from a file is read in place too, through
+    // a descriptor of its own.
+    file.fd = isStdin ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : fd;
+    if (file.fd < 0) {
+      error = errorText(errno);
+      return false;
+    }
+    const auto size = static_cast<uint64_t>(st.st_size);
+    file.size = std::min(size, kMaxInputBytes);
+    file.truncated = size > kMaxInputBytes;
+    file.ended = true;
     return true;
   }
-  const bool ok = readAll(fd, file.memory, error);
-  if (!isStdin) ::close(fd);
-  file.size = file.memory.size();
-  return ok;
+  // Without a temporary file the stream is still decoded as it comes, as
+  // long as nothing reads further back than its latest piece.
+  file.fd = openSpool();
+  file.stream = fd;
+  file.ownsStream = !isStdin;
+  file.window = std::make_unique<uint8_t[]>(kChunk);
+  file.size = 0;
+  file.ended = false;
+  return true;
+}
+
+uint64_t readAhead(HostBlockFile &file, uint64_t bytes) {
+  while (file.size < bytes && pullFromStream(file)) {
+  }
+  return std::min(file.size, bytes);
+}
+
+uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size) {
+  if (offset >= file.size) return 0;
+  if (file.fd < 0) {
+    if (!file.window || offset < file.windowStart) return 0;
+    const uint64_t n = std::min(size, file.size - offset);
+    std::memcpy(dest, file.window.get() + (offset - file.windowStart), n);
+    return n;
+  }
+  int ignored = 0;
+  return readAt(file.fd, dest, std::min(size, file.size - offset), offset, ignored);
 }
 
 void closeBlockFile(HostBlockFile &file) {
+  endStream(file);
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
-  file.memory.clear();
   file.size = 0;  // reads after a close find the end of the data
 }
 

@@ -1,30 +1,52 @@
-// The BlockFile that m11view hands to the filter: an ordinary file read
-// with pread, or bytes held in memory (standard input, pipes).
+// The BlockFile that m11view hands to the filter: an ordinary file read in
+// place with pread, or input that cannot be read in place (standard input,
+// pipes, devices), which is decoded as it arrives: it is read in pieces of
+// 64 KB, the latest of which serves the filter's reads from memory, and
+// kept in an unlinked temporary file, from which any read further back is
+// served, so that memory stays bounded whatever the input's size. The filter addresses 4 GiB: of a larger input
+// only the first 4 GiB are read.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "vs_m11.h"
 
 namespace m11view {
 
+inline constexpr uint64_t kMaxInputBytes = uint64_t{1} << 32;
+
 // BlockFile must stay the first member so that the filter's BlockFile
 // pointer is also a pointer to this record.
 struct HostBlockFile {
   BlockFile base;
-  int fd = -1;                  // a regular file read with pread, or -1
-  std::vector<uint8_t> memory;  // the whole input when fd is -1
-  uint64_t size = 0;
+  int fd = -1;          // the regular file, or the spool of a stream (-1: none could be made)
+  int stream = -1;      // a stream still being read; -1 once it has ended
+  bool ownsStream = false;
+  uint64_t size = 0;    // bytes there are to read: all of them once `ended`
+  bool ended = true;    // the size is final
+  bool truncated = false;  // the input goes on past the 4 GiB that are read
   uint64_t position = 0;
-  int readErrno = 0;            // first read error, for the message
+  int readErrno = 0;    // first read error, for the message
+  std::string spoolError;  // why a stream could not be kept, when it could not
+  // A stream's latest piece: bytes [windowStart, size) of the input.
+  std::unique_ptr<uint8_t[]> window;
+  uint64_t windowStart = 0;
 };
 
-// Opens `path` ("-" for standard input). Regular files are read in place;
-// anything else is read fully into memory, since the filter seeks. On
-// failure returns false with `error` set to the reason (strerror text).
+// Opens `path` ("-" for standard input). On failure returns false with
+// `error` set to the reason (strerror text).
 bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &error);
+
+// Reads ahead until `bytes` bytes are there or the input ends; returns the
+// bytes there are (for decisions taken before decoding: the format check,
+// the size limit of ODT). Reading a stream to its end tells its size.
+uint64_t readAhead(HostBlockFile &file, uint64_t bytes);
+
+// Reads `size` bytes at `offset` of what readAhead or the filter has read;
+// returns how many there were.
+uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size);
 
 void closeBlockFile(HostBlockFile &file);
 

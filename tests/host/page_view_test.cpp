@@ -154,7 +154,7 @@ TEST(DamagedHeader, GivesTheLayoutOfTheUsualMargin) {
        {std::vector<std::string>{}, {"--page-length=0"}, {"--format=html"}}) {
     const std::string sound = page("10", options);
     ASSERT_NE(sound.find("          A paragraph"), std::string::npos) << sound;
-    for (const std::string digits : {std::string("\0\0", 2), std::string("  "),
+    for (const std::string &digits : {std::string("\0\0", 2), std::string("  "),
                                       std::string("\xff\xff"), std::string("99")}) {
       EXPECT_EQ(page(digits, options), sound) << "header bytes " << m11host::caseName(digits.c_str());
     }
