@@ -14,6 +14,8 @@
 
 #include "conversion.h"
 #include "error_text.h"
+#include "memory_budget.h"
+#include "odt_limits.h"
 #include "output_names.h"
 
 namespace m11view {
@@ -33,6 +35,7 @@ struct BatchJob {
   std::string input;
   std::string outputPath;
   std::string problem;
+  uint64_t memoryShare = 0;  // of the ODT memory budget
   ConversionResult result;
 };
 
@@ -41,6 +44,11 @@ void printMessages(const std::string &messages) {
 }
 
 int convertToStandardOutput(const FilterLibrary &filter, const Options &options) {
+  if (const std::string refusal = odtStandardOutputRefusal(options, STDOUT_FILENO);
+      !refusal.empty()) {
+    printMessages(diagnostic("standard output", refusal));
+    return 1;
+  }
   int status = 0;
   for (const std::string &input : options.files) {
     const ConversionResult r =
@@ -89,7 +97,10 @@ std::vector<BatchJob> planJobs(const Options &options, std::vector<FileId> &inpu
     } else {
       // Standard input may be redirected from a file in DIR: its identity
       // counts like any other input's.
-      if (input != "-" || fstat(STDIN_FILENO, &st) == 0) inputIds.push_back({st.st_dev, st.st_ino});
+      const bool known = input != "-" || fstat(STDIN_FILENO, &st) == 0;
+      if (known) inputIds.push_back({st.st_dev, st.st_ino});
+      // ODT: what the conversion holds of the batch's memory budget.
+      job.memoryShare = odtMemoryShare(options, known && S_ISREG(st.st_mode), st.st_size);
       job.outputPath = options.outputDir + "/" + name;
       const auto [it, fresh] = claimed.emplace(job.outputPath, input);
       if (!fresh) job.problem = "not converted: " + job.outputPath + " is the output of " + it->second;
@@ -112,7 +123,7 @@ bool isAnInput(const std::string &path, const std::vector<FileId> &inputIds) {
 // over the final name, so a reader never sees half a file and a symbolic
 // link at the final name is replaced, not followed out of the directory.
 void runJob(const FilterLibrary &filter, const Options &options, const std::vector<FileId> &ids,
-            mode_t fileMode, BatchJob &job) {
+            mode_t fileMode, MemoryBudget *budget, BatchJob &job) {
   if (!job.problem.empty()) {
     job.result = {false, diagnostic(job.input, job.problem)};
     return;
@@ -129,6 +140,7 @@ void runJob(const FilterLibrary &filter, const Options &options, const std::vect
     return;
   }
   fchmod(fd, fileMode);
+  const BudgetShare share(budget, job.memoryShare);
   job.result = convertToFd(filter, options, job.input, titleFor(job.input), fd, job.outputPath);
   if (close(fd) != 0 && job.result.ok) {
     job.result.ok = false;
@@ -160,10 +172,12 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
   umask(mask);
   const mode_t fileMode = 0666 & ~mask;
 
+  MemoryBudget odtBudget(options.maxOdtBytes);
+  MemoryBudget *budget = options.format == Format::Odt ? &odtBudget : nullptr;
   std::atomic<size_t> next{0};
   auto worker = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++) {
-      runJob(filter, options, inputIds, fileMode, jobs[i]);
+      runJob(filter, options, inputIds, fileMode, budget, jobs[i]);
     }
   };
   std::vector<std::thread> threads;

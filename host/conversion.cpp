@@ -6,6 +6,7 @@
 #include "error_text.h"
 #include "formats.h"
 #include "m11_header.h"
+#include "odt_limits.h"
 #include "output_buffer.h"
 #include "document_reader.h"
 #include "stream_driver.h"
@@ -45,6 +46,17 @@ ConversionResult convertToFd(const FilterLibrary &filter, const Options &options
     result.ok = false;
     result.messages = diagnostic(input, error);
     return result;
+  }
+  // The ODT writer holds the whole document in memory: a document over
+  // the limit is refused before any of it is decoded.
+  if (options.format == Format::Odt) {
+    // A stream is read ahead just past the limit to tell whether it is over.
+    readAhead(file, options.maxOdtBytes + 1);
+    const std::string refusal = odtSizeRefusal(file.size, file.ended, options.maxOdtBytes);
+    if (!refusal.empty()) {
+      closeBlockFile(file);
+      return {false, diagnostic(input, refusal)};
+    }
   }
   if (file.size < kHeaderSize) {
     result.messages = diagnostic(input, "warning: only " + std::to_string(file.size) +

@@ -26,7 +26,7 @@ std::unique_ptr<DocumentHandler> makeView(const Options &options, OutputBuffer &
   switch (options.format) {
     case Format::Plain: return std::make_unique<PlainFormat>(out);
     case Format::Html: return std::make_unique<HtmlFormat>(out, title, pageSettings(options));
-    case Format::Odt: return makeOdtFormat(out, title);
+    case Format::Odt: return makeOdtFormat(out, options.paper);
     case Format::Json: return makeJsonFormat(out, title);
     case Format::Text:
     case Format::Trace: break;

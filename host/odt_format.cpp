@@ -1,24 +1,88 @@
 #include "odt_format.h"
 
+#include <libodfgen/libodfgen.hxx>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "odt_generation.h"
+#include "odt_model_builder.h"
+#include "odt_package.h"
+#include "odt_time.h"
+#include "odt_xml.h"
+
 namespace m11view {
 namespace {
 
-// Placeholder until the writer lands.
-class Unbuilt final : public DocumentHandler {
+constexpr const char *kMimeType = "application/vnd.oasis.opendocument.text";
+
+// The variable is set but empty in some build environments that mean it
+// to be unset.
+const char *sourceDateEpoch() {
+  const char *value = std::getenv("SOURCE_DATE_EPOCH");
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The XML parts in the order of the package; the manifest lists them.
+struct Parts {
+  XmlPartWriter content, styles, meta, settings, manifest;
+};
+
+void generateParts(const OdtDocument &document, const OdtSettings &settings, Parts &parts) {
+  OdtGenerator generator;
+  generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
+  generator.addDocumentHandler(&parts.styles, ODF_STYLES_XML);
+  generator.addDocumentHandler(&parts.meta, ODF_META_XML);
+  generator.addDocumentHandler(&parts.settings, ODF_SETTINGS_XML);
+  generator.addDocumentHandler(&parts.manifest, ODF_MANIFEST_XML);
+  generateOdt(document, settings, generator);
+}
+
+class OdtFormat final : public OdtModelBuilder {
  public:
-  void beginParagraph(const ParagraphFormat &) override {}
-  void endParagraph(bool) override {}
-  void text(std::string_view, uint16_t) override {}
-  void special(Special, int32_t, uint16_t) override {}
-  void beginSubdocument(int32_t, int32_t) override {}
-  void endSubdocument() override {}
-  std::string failure() const override { return "this format is not built yet"; }
+  OdtFormat(OutputBuffer &out, const Paper &paper) : out_(out), paper_(paper) {
+    packageTime(sourceDateEpoch(), time_, failure_);
+  }
+
+  void endDocument(const DocumentEnd &end) override {
+    OdtModelBuilder::endDocument(end);
+    if (failure_.empty()) writePackage();
+  }
+
+  std::string failure() const override { return failure_; }
+
+ private:
+  void writePackage() {
+    Parts parts;
+    const OdtSettings settings{
+        paper_, OdtMetadata{std::string("m11view ") + M11VIEW_VERSION, time_.iso8601}};
+    generateParts(document(), settings, parts);
+    document() = OdtDocument{};  // the generator's XML holds it all now
+    std::vector<PackageEntry> entries;
+    // First and stored, so that the package's type stands at a fixed place.
+    entries.push_back({"mimetype", kMimeType, false});
+    entries.push_back({"content.xml", parts.content.take()});
+    entries.push_back({"styles.xml", parts.styles.take()});
+    entries.push_back({"meta.xml", parts.meta.take()});
+    entries.push_back({"settings.xml", parts.settings.take()});
+    entries.push_back({"META-INF/manifest.xml", parts.manifest.take()});
+    std::string zip;
+    if (!buildPackage(entries, time_, zip, failure_)) return;
+    entries.clear();
+    out_.append(zip);
+  }
+
+  OutputBuffer &out_;
+  Paper paper_;
+  PackageTime time_;
+  std::string failure_;
 };
 
 }  // namespace
 
-std::unique_ptr<DocumentHandler> makeOdtFormat(OutputBuffer &, const std::string &) {
-  return std::make_unique<Unbuilt>();
+std::unique_ptr<DocumentHandler> makeOdtFormat(OutputBuffer &out, const Paper &paper) {
+  return std::make_unique<OdtFormat>(out, paper);
 }
 
 }  // namespace m11view

@@ -1,4 +1,7 @@
-// --format=odt: an OpenDocument text package.
+// --format=odt: an OpenDocument text package, to open and edit in an
+// office suite. The document is gathered as its events come and handed to
+// the generator at its end; the package is built in memory and goes out
+// through the output buffer in one piece.
 #pragma once
 
 #include <memory>
@@ -6,9 +9,11 @@
 
 #include "document_handler.h"
 #include "output_buffer.h"
+#include "paper.h"
 
 namespace m11view {
 
-std::unique_ptr<DocumentHandler> makeOdtFormat(OutputBuffer &out, const std::string &title);
+// The title comes with the document's events; `paper` is the page size.
+std::unique_ptr<DocumentHandler> makeOdtFormat(OutputBuffer &out, const Paper &paper);
 
 }  // namespace m11view

@@ -1,0 +1,32 @@
+#include "memory_budget.h"
+
+namespace m11view {
+
+void MemoryBudget::acquire(uint64_t share) {
+  std::unique_lock lock(mutex_);
+  const uint64_t ticket = nextTicket_++;
+  changed_.wait(lock, [&] { return ticket == serving_ && fits(share); });
+  used_ += share;
+  ++serving_;
+  // The next in line may fit too.
+  changed_.notify_all();
+}
+
+bool MemoryBudget::tryAcquire(uint64_t share) {
+  std::lock_guard lock(mutex_);
+  if (nextTicket_ != serving_ || !fits(share)) return false;
+  ++nextTicket_;
+  ++serving_;
+  used_ += share;
+  return true;
+}
+
+void MemoryBudget::release(uint64_t share) {
+  {
+    std::lock_guard lock(mutex_);
+    used_ -= share;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace m11view

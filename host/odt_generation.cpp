@@ -1,0 +1,259 @@
+#include "odt_generation.h"
+
+#include "codes.h"
+#include "odt_layout.h"
+#include "odt_page_spans.h"
+
+namespace m11view {
+namespace {
+
+using librevenge::RVNGPropertyList;
+using librevenge::RVNGString;
+
+// The document was written for a fixed pitch of ten characters an inch:
+// its tables and columns are lined up with spaces. Its text keeps that
+// pitch in a typewriter face at 12 points; what it sets in the
+// line-drawing font goes in a monospaced face of the same pitch that has
+// every box-drawing piece. Both are fonts that an office suite has on
+// every system it comes to.
+constexpr const char *kTextFontFace = "Liberation Mono";
+constexpr const char *kGraphicsFontFace = "DejaVu Sans Mono";
+constexpr double kFontPoints = 12.0;
+
+RVNGPropertyList spanProperties(uint16_t attributes) {
+  RVNGPropertyList p;
+  // The generator declares the font face of every font it is given.
+  p.insert("style:font-name", (attributes & kGraphicsFont) != 0 ? kGraphicsFontFace : kTextFontFace);
+  p.insert("fo:font-size", kFontPoints, librevenge::RVNG_POINT);
+  if ((attributes & kBold) != 0) p.insert("fo:font-weight", "bold");
+  if ((attributes & kItalic) != 0) p.insert("fo:font-style", "italic");
+  if ((attributes & kUnderline) != 0) {
+    p.insert("style:text-underline-type", "single");
+    p.insert("style:text-underline-style", "solid");
+    p.insert("style:text-underline-width", "auto");
+    p.insert("style:text-underline-color", "font-color");
+  }
+  if ((attributes & kStrikeThrough) != 0) {
+    p.insert("style:text-line-through-type", "single");
+    p.insert("style:text-line-through-style", "solid");
+  }
+  return p;
+}
+
+class Generation {
+ public:
+  Generation(const OdtDocument &document, const Paper &paper, librevenge::RVNGTextInterface &out)
+      : document_(document),
+        out_(out),
+        page_(pageLayoutFor(paper, document.marginBase, firstBodyFormat())) {}
+
+  void run(const OdtMetadata &metadata);
+
+ private:
+  const ParagraphFormat &firstBodyFormat() const;
+  void writeMetadata(const OdtMetadata &metadata);
+  void writePageSpan(const PageSpan &span, size_t endParagraph);
+  void writePageParts(int32_t kind, const std::array<const OdtSubdocument *, 2> &parts);
+  void writeSubdocumentParagraphs(const OdtSubdocument &subdocument);
+  void writeParagraph(const OdtParagraph &paragraph);
+  void writePiece(const OdtPiece &piece);
+  void writeText(const std::string &text);
+  void writeNote(const OdtSubdocument &note);
+  void openSpan(uint16_t attributes);
+  void closeSpan();
+
+  const OdtDocument &document_;
+  librevenge::RVNGTextInterface &out_;
+  PageLayout page_;
+  int footnoteNumber_ = 0;
+  // Within the paragraph being written:
+  bool spanOpen_ = false;
+  uint16_t spanAttributes_ = 0;
+  // XML folds a space that starts a line or follows another into nothing:
+  // such a space goes out as an element of its own.
+  bool spaceWouldFold_ = true;
+};
+
+const ParagraphFormat &Generation::firstBodyFormat() const {
+  static const ParagraphFormat kDefault;
+  const OdtParagraph *first = nullptr;
+  if (!document_.body.empty()) first = &document_.body.front();
+  for (const OdtSubdocument &s : document_.subdocuments) {
+    if (first == nullptr && !s.paragraphs.empty()) first = &s.paragraphs.front();
+  }
+  return first != nullptr && first->format < document_.formats.size()
+             ? document_.formats[first->format]
+             : kDefault;
+}
+
+void Generation::writeMetadata(const OdtMetadata &metadata) {
+  RVNGPropertyList meta;
+  meta.insert("dc:title", document_.title.c_str());
+  meta.insert("meta:generator", metadata.generator.c_str());
+  meta.insert("meta:creation-date", metadata.date.c_str());
+  meta.insert("dc:date", metadata.date.c_str());
+  out_.setDocumentMetaData(meta);
+}
+
+void Generation::run(const OdtMetadata &metadata) {
+  writeMetadata(metadata);
+  out_.startDocument(RVNGPropertyList());
+  const std::vector<PageSpan> spans = planPageSpans(document_);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    writePageSpan(spans[i], i + 1 < spans.size() ? spans[i + 1].firstParagraph
+                                                 : document_.body.size());
+  }
+  out_.endDocument();
+}
+
+void Generation::writePageSpan(const PageSpan &span, size_t endParagraph) {
+  out_.openPageSpan(pageProperties(page_));
+  writePageParts(kSubdocumentHeader, span.headers);
+  writePageParts(kSubdocumentFooter, span.footers);
+  for (size_t i = span.firstParagraph; i < endParagraph; ++i) writeParagraph(document_.body[i]);
+  // A page style hangs on a paragraph: a document without a body, or a
+  // header defined again after the last paragraph, gets an empty one.
+  if (span.firstParagraph == endParagraph) {
+    OdtParagraph empty;
+    if (endParagraph > 0) empty.format = document_.body[endParagraph - 1].format;
+    writeParagraph(empty);
+  }
+  out_.closePageSpan();
+}
+
+void Generation::writePageParts(int32_t kind,
+                                const std::array<const OdtSubdocument *, 2> &parts) {
+  const bool both = parts[0] != nullptr && parts[1] != nullptr;
+  const auto write = [&](const OdtSubdocument *part, const char *occurrence) {
+    if (part == nullptr) return;
+    RVNGPropertyList p;
+    p.insert("librevenge:occurrence", occurrence);
+    if (kind == kSubdocumentHeader) out_.openHeader(p);
+    else out_.openFooter(p);
+    writeSubdocumentParagraphs(*part);
+    if (kind == kSubdocumentHeader) out_.closeHeader();
+    else out_.closeFooter();
+  };
+  write(parts[0], both ? "odd" : "all");
+  write(parts[1], both ? "even" : "all");
+}
+
+// A header, footnote or comment holds at least one paragraph, where its
+// text would be.
+void Generation::writeSubdocumentParagraphs(const OdtSubdocument &subdocument) {
+  for (const OdtParagraph &p : subdocument.paragraphs) writeParagraph(p);
+  if (subdocument.paragraphs.empty()) writeParagraph(OdtParagraph{});
+}
+
+void Generation::writeParagraph(const OdtParagraph &paragraph) {
+  static const ParagraphFormat kDefault;
+  const ParagraphFormat &format = paragraph.format < document_.formats.size()
+                                      ? document_.formats[paragraph.format]
+                                      : kDefault;
+  // Footnotes and comments write paragraphs of their own inside this one.
+  const bool outerSpanOpen = spanOpen_;
+  const uint16_t outerAttributes = spanAttributes_;
+  const bool outerFold = spaceWouldFold_;
+  spanOpen_ = false;
+  spanAttributes_ = 0;
+  spaceWouldFold_ = true;
+
+  out_.openParagraph(paragraphProperties(format, page_, paragraph.pageBreakBefore));
+  for (const OdtPiece &piece : paragraph.pieces) writePiece(piece);
+  closeSpan();
+  out_.closeParagraph();
+
+  spanOpen_ = outerSpanOpen;
+  spanAttributes_ = outerAttributes;
+  spaceWouldFold_ = outerFold;
+}
+
+// Every piece of a paragraph stands in a span, which carries the font.
+void Generation::openSpan(uint16_t attributes) {
+  if (spanOpen_ && spanAttributes_ == attributes) return;
+  if (spanOpen_) out_.closeSpan();
+  spanOpen_ = true;
+  spanAttributes_ = attributes;
+  out_.openSpan(spanProperties(attributes));
+}
+
+void Generation::closeSpan() {
+  if (spanOpen_) out_.closeSpan();
+  spanOpen_ = false;
+}
+
+void Generation::writePiece(const OdtPiece &piece) {
+  switch (piece.kind) {
+    case OdtPiece::Kind::Text:
+      openSpan(piece.attributes);
+      writeText(piece.text);
+      return;
+    case OdtPiece::Kind::Tab:
+      openSpan(piece.attributes);
+      out_.insertTab();
+      spaceWouldFold_ = true;
+      return;
+    case OdtPiece::Kind::PageNumber:
+    case OdtPiece::Kind::Date: {
+      openSpan(piece.attributes);
+      RVNGPropertyList field;
+      if (piece.kind == OdtPiece::Kind::PageNumber) {
+        field.insert("librevenge:field-type", "text:page-number");
+        field.insert("style:num-format", "1");
+      } else {
+        field.insert("librevenge:field-type", "text:date");
+      }
+      out_.insertField(field);
+      spaceWouldFold_ = false;
+      return;
+    }
+    case OdtPiece::Kind::Note:
+      if (piece.note < document_.subdocuments.size()) {
+        writeNote(document_.subdocuments[piece.note]);
+      }
+      spaceWouldFold_ = false;
+      return;
+  }
+}
+
+void Generation::writeText(const std::string &text) {
+  size_t start = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != ' ') {
+      spaceWouldFold_ = false;
+      continue;
+    }
+    if (spaceWouldFold_) {
+      if (at > start) out_.insertText(RVNGString(text.substr(start, at - start).c_str()));
+      out_.insertSpace();
+      start = at + 1;
+    }
+    spaceWouldFold_ = true;
+  }
+  if (start < text.size()) out_.insertText(RVNGString(text.substr(start).c_str()));
+}
+
+// Comments take no properties: the generator and the office suite ignore
+// them all.
+void Generation::writeNote(const OdtSubdocument &note) {
+  if (note.kind == kSubdocumentComment) {
+    out_.openComment(RVNGPropertyList());
+    writeSubdocumentParagraphs(note);
+    out_.closeComment();
+    return;
+  }
+  RVNGPropertyList p;
+  p.insert("librevenge:number", ++footnoteNumber_);
+  out_.openFootnote(p);
+  writeSubdocumentParagraphs(note);
+  out_.closeFootnote();
+}
+
+}  // namespace
+
+void generateOdt(const OdtDocument &document, const OdtSettings &settings,
+                 librevenge::RVNGTextInterface &generator) {
+  Generation(document, settings.paper, generator).run(settings.metadata);
+}
+
+}  // namespace m11view

@@ -1,0 +1,28 @@
+// Drives a librevenge text interface (the ODT generator) from a gathered
+// document: one page style with the document's headers and footers, then
+// the body with its footnotes and comments where they stand.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <string>
+
+#include "odt_model.h"
+#include "paper.h"
+
+namespace m11view {
+
+struct OdtMetadata {
+  std::string generator;  // "m11view 1.0.0"
+  std::string date;       // ISO 8601, the creation and the modification date
+};
+
+struct OdtSettings {
+  Paper paper = kLetter;
+  OdtMetadata metadata;
+};
+
+void generateOdt(const OdtDocument &document, const OdtSettings &settings,
+                 librevenge::RVNGTextInterface &generator);
+
+}  // namespace m11view

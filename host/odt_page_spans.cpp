@@ -1,0 +1,43 @@
+#include "odt_page_spans.h"
+
+#include "codes.h"
+
+namespace m11view {
+namespace {
+
+// Number 1 and a header without a number are one and the same.
+size_t numberSlot(const OdtSubdocument &s) { return subdocumentNumber(s.variant) == "2" ? 1 : 0; }
+
+std::array<const OdtSubdocument *, 2> &partsOf(PageSpan &span, const OdtSubdocument &s) {
+  return s.kind == kSubdocumentHeader ? span.headers : span.footers;
+}
+
+}  // namespace
+
+std::vector<PageSpan> planPageSpans(const OdtDocument &document) {
+  std::vector<PageSpan> spans(1);
+  // Whether each header and footer number has been defined before, which
+  // decides whether its definition holds from the first page on.
+  std::array<bool, 2> headerSeen{}, footerSeen{};
+  for (const OdtSubdocument &s : document.subdocuments) {
+    if (s.kind != kSubdocumentHeader && s.kind != kSubdocumentFooter) continue;
+    const size_t slot = numberSlot(s);
+    bool &seen = (s.kind == kSubdocumentHeader ? headerSeen : footerSeen)[slot];
+    if (!seen) {
+      seen = true;
+      for (PageSpan &span : spans) partsOf(span, s)[slot] = &s;
+      continue;
+    }
+    // Several definitions before the same paragraph: the last one is the
+    // one any page shows.
+    if (spans.back().firstParagraph < s.bodyPosition) {
+      PageSpan next = spans.back();
+      next.firstParagraph = s.bodyPosition;
+      spans.push_back(next);
+    }
+    partsOf(spans.back(), s)[slot] = &s;
+  }
+  return spans;
+}
+
+}  // namespace m11view

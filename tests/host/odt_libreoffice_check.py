@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Opens ODT packages made by m11view in LibreOffice and checks what it
+prints: each document is converted to PDF by headless LibreOffice (all of
+them in one run, since it is slow to start), and the PDF's text must hold
+every word of the document's plain text, which has the body, headers,
+footers and footnotes. Comments do not print: their words are looked for
+in the annotations of content.xml instead.
+
+    odt_libreoffice_check.py M11VIEW FILTER WORK_DIR [--generated PROGRAM] DOCUMENT...
+
+PROGRAM DIR writes more documents into DIR, which are checked too.
+
+Exit status 77 (reported as skipped) when LibreOffice or pdftotext is
+missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+import zipfile
+
+SKIP = 77
+OFFICE_NS = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+
+
+def find_office():
+    for name in ("soffice", "libreoffice"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def annotation_text(odt_path):
+    """The text of every comment (office:annotation) of the package."""
+    with zipfile.ZipFile(odt_path) as package:
+        root = ElementTree.fromstring(package.read("content.xml"))
+    pieces = []
+    for note in root.iter("{%s}annotation" % OFFICE_NS):
+        pieces.append(" ".join(note.itertext()))
+    return " ".join(pieces)
+
+
+def searchable(text):
+    """Forms of printed text in which a word is looked for: with all
+    white space taken out (a word too long for its line is broken over
+    two), and also with hyphens at line ends taken out (a soft hyphen that
+    broke a word prints as one)."""
+    text = text.replace("\u00a0", " ")
+    joined = re.sub(r"-\s*\n\s*", "", text)
+    return [re.sub(r"\s+", "", text), re.sub(r"\s+", "", joined)]
+
+
+# The plain view starts the line of a comment with this mark.
+COMMENT_MARK = "[Comment] "
+# Punctuation that the plain view closes up to the word before it where a
+# field was left out ("printed on {date}." is "printed on."), while the PDF
+# holds the field's text between them.
+CLOSING = ".,;:!?)]}"
+
+
+def words_of(plain):
+    return plain.replace("\u00a0", " ").replace("\u00ad", "").split()
+
+
+def plain_words(plain):
+    """The words of the plain text, and those of the lines that the plain
+    view marks as a comment's."""
+    words, comment = [], []
+    for line in plain.splitlines():
+        if line.startswith(COMMENT_MARK):
+            comment += words_of(line[len(COMMENT_MARK):])
+            line = line[len(COMMENT_MARK):]
+        words += words_of(line)
+    return words, comment
+
+
+def printed_in(word, forms):
+    return any(word in form or word.rstrip(CLOSING) in form for form in forms)
+
+
+def convert(m11view, filter_path, document, work):
+    name = os.path.splitext(os.path.basename(document))[0]
+    odt = os.path.join(work, name + ".odt")
+    plain = os.path.join(work, name + ".plain")
+    for fmt, out in (("odt", odt), ("plain", plain)):
+        with open(out, "wb") as f:
+            r = subprocess.run([m11view, "--filter=" + filter_path, "--format=" + fmt, document],
+                               stdout=f, stderr=subprocess.PIPE, check=False)
+        if r.returncode != 0:
+            raise RuntimeError("m11view --format=%s %s failed: %s" %
+                               (fmt, document, r.stderr.decode(errors="replace")))
+    return name, odt, plain
+
+
+def check_document(name, odt, plain, pdf_dir):
+    """Problems with one document's PDF; empty when all is well."""
+    pdf = os.path.join(pdf_dir, name + ".pdf")
+    if not os.path.exists(pdf) or os.path.getsize(pdf) == 0:
+        return ["%s: LibreOffice made no PDF of %s" % (name, odt)]
+    r = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, check=False)
+    if r.returncode != 0:
+        return ["%s: pdftotext failed: %s" % (name, r.stderr.decode(errors="replace"))]
+    printed = searchable(r.stdout.decode("utf-8", errors="replace"))
+    comment_words = set(words_of(annotation_text(odt)))
+    with open(plain, encoding="utf-8") as f:
+        words, marked_comment_words = plain_words(f.read())
+    if not words:
+        return ["%s: the plain text holds no words" % name]
+    problems = []
+    for word in marked_comment_words:
+        if word not in comment_words:
+            problems.append("%s: missing from the comments: %r" % (name, word))
+    for word in words:
+        if not printed_in(word, printed) and word not in comment_words:
+            problems.append("%s: missing from the PDF and the comments: %r" % (name, word))
+    # The comments hold the document's own words, nothing else.
+    document_words = set(words)
+    for word in comment_words:
+        if word not in document_words:
+            problems.append("%s: a comment holds %r, which is not in the document" % (name, word))
+    if not problems:
+        print("%s: all %d words printed or in comments (%d in comments)" %
+              (name, len(words), len(comment_words)))
+    return problems
+
+
+def main(argv):
+    if len(argv) < 5:
+        print(__doc__)
+        return 2
+    m11view, filter_path, work = argv[1], argv[2], argv[3]
+    documents = argv[4:]
+    generator = None
+    if documents[:1] == ["--generated"] and len(documents) >= 2:
+        generator, documents = documents[1], documents[2:]
+    office = find_office()
+    if office is None:
+        print("SKIPPED: no LibreOffice (soffice) on PATH "
+              "(Debian: apt-get install libreoffice-writer-nogui)")
+        return SKIP
+    if shutil.which("pdftotext") is None:
+        print("SKIPPED: no pdftotext on PATH (Debian: apt-get install poppler-utils)")
+        return SKIP
+
+    shutil.rmtree(work, ignore_errors=True)
+    pdf_dir = os.path.join(work, "pdf")
+    os.makedirs(pdf_dir)
+    if generator is not None:
+        generated = os.path.join(work, "documents")
+        os.makedirs(generated)
+        subprocess.run([generator, generated], check=True)
+        documents += sorted(os.path.join(generated, name) for name in os.listdir(generated))
+    converted = [convert(m11view, filter_path, d, work) for d in documents]
+
+    # A profile of its own: LibreOffice refuses to start a second time on
+    # one that another run holds.
+    profile = "file://" + os.path.abspath(os.path.join(work, "profile"))
+    r = subprocess.run([office, "--headless", "--norestore", "-env:UserInstallation=" + profile,
+                        "--convert-to", "pdf", "--outdir", pdf_dir] +
+                       [odt for _, odt, _ in converted],
+                       capture_output=True, timeout=600, check=False)
+    # LibreOffice exits 0 even when it could not load a file: each PDF is
+    # looked for below.
+    if r.returncode != 0:
+        print("LibreOffice ended with status %d:\n%s" %
+              (r.returncode, r.stderr.decode(errors="replace")))
+        return 1
+
+    problems = []
+    for name, odt, plain in converted:
+        problems += check_document(name, odt, plain, pdf_dir)
+    for p in problems:
+        print(p)
+    if problems:
+        print("FAILED: %d problems" % len(problems))
+        return 1
+    print("LibreOffice opened and printed all %d documents" % len(converted))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

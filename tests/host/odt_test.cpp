@@ -1,0 +1,666 @@
+// m11view --format=odt: the package and what its XML says. The packages
+// are read back with libzip and their XML parts parsed with python3's XML
+// parser (the LibreOffice check, odt_libreoffice_check.py, opens them in
+// an office suite).
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+
+#include "m11view_runner.h"
+#include "odt_documents.h"
+#include "random_document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using m11host::kEnd;
+using m11host::readFile;
+using m11host::RunResult;
+using m11host::runM11view;
+using m11host::ScratchDir;
+
+// 2023-11-14 22:13:20 UTC.
+const std::map<std::string, std::string> kFixedTime = {{"SOURCE_DATE_EPOCH", "1700000000"}};
+constexpr const char *kMimeType = "application/vnd.oasis.opendocument.text";
+
+bool contains(const std::string &haystack, const std::string &needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// A ".ruler" line of the source format: line spacing `digits` and the
+// given characters at their columns (column x at index x, a tenth of an
+// inch each from the left margin); '.' elsewhere.
+std::string rulerLine(const char *digits, const std::map<int, char> &marks) {
+  std::string r = std::string("[ ") + digits;
+  for (const auto &[column, c] : marks) {
+    if (static_cast<int>(r.size()) <= column) r.resize(static_cast<size_t>(column) + 1, '.');
+    r[static_cast<size_t>(column)] = c;
+  }
+  return ".ruler " + r + "\n";
+}
+
+// ---- reading a package -----------------------------------------------------
+
+struct Entry {
+  std::string name;
+  std::string bytes;
+  uint16_t method = 0;
+  int localExtraFields = 0;
+  int centralExtraFields = 0;
+};
+
+// The entries of a zip held in memory, in their order; empty when libzip
+// cannot read it.
+std::vector<Entry> readPackage(const std::string &zip) {
+  std::vector<Entry> entries;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t *source = zip_source_buffer_create(zip.data(), zip.size(), 0, &error);
+  zip_t *archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)
+                                     : nullptr;
+  zip_error_fini(&error);
+  if (archive == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    return entries;
+  }
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto at = static_cast<zip_uint64_t>(i);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_stat_index(archive, at, 0, &st);
+    Entry e;
+    e.name = st.name;
+    e.method = st.comp_method;
+    e.localExtraFields = zip_file_extra_fields_count(archive, at, ZIP_FL_LOCAL);
+    e.centralExtraFields = zip_file_extra_fields_count(archive, at, ZIP_FL_CENTRAL);
+    e.bytes.resize(st.size);
+    zip_file_t *file = zip_fopen_index(archive, at, 0);
+    if (file != nullptr) {
+      zip_fread(file, e.bytes.data(), e.bytes.size());
+      zip_fclose(file);
+    }
+    entries.push_back(std::move(e));
+  }
+  zip_close(archive);
+  return entries;
+}
+
+std::string part(const std::vector<Entry> &entries, const std::string &name) {
+  for (const Entry &e : entries) {
+    if (e.name == name) return e.bytes;
+  }
+  return {};
+}
+
+// The parse errors of XML documents, one line each; empty when all parse.
+// Skips the test where python3 is missing.
+std::string xmlErrors(const std::vector<std::pair<std::string, std::string>> &documents) {
+  ScratchDir dir;
+  std::string command =
+      "python3 -c 'import sys, xml.dom.minidom as m\n"
+      "for p in sys.argv[1:]:\n"
+      "  try: m.parse(p)\n"
+      "  except Exception as e: print(p.split(\"/\")[-1], e)' ";
+  for (size_t i = 0; i < documents.size(); ++i) {
+    const std::string name = std::to_string(i) + "-" + fs::path(documents[i].first).filename().string();
+    command += dir.file(name, documents[i].second) + " ";
+  }
+  FILE *p = popen((command + "2>&1").c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; p != nullptr && (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  if (p == nullptr || pclose(p) != 0) return "python3 failed: " + out;
+  return out;
+}
+
+bool havePython() { return std::system("python3 -c '' >/dev/null 2>&1") == 0; }
+
+// The XML parts of a package with their names.
+std::vector<std::pair<std::string, std::string>> xmlParts(const std::vector<Entry> &entries) {
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const Entry &e : entries) {
+    if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".xml") parts.emplace_back(e.name, e.bytes);
+  }
+  return parts;
+}
+
+// ---- converting ------------------------------------------------------------
+
+class Odt : public ::testing::Test {
+ protected:
+  RunResult convert(const std::string &bytes, std::vector<std::string> args = {},
+                    const std::string &name = "d.m11") {
+    args.insert(args.begin(), "--format=odt");
+    args.push_back(dir.file(name, bytes));
+    return runM11view(args, {}, kFixedTime);
+  }
+  std::vector<Entry> package(const std::string &bytes) {
+    const RunResult r = convert(bytes);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readPackage(r.out);
+  }
+  std::vector<Entry> sample(const std::string &name) {
+    return package(readFile(fs::path(VS_M11_SAMPLES_DIR) / name));
+  }
+  ScratchDir dir;
+};
+
+// content.xml's body with the style names and spans taken out, so that a
+// test sees the structure of paragraphs, notes and comments.
+std::string bodyOutline(const std::string &content) {
+  const size_t begin = content.find("<office:text>"), end = content.find("</office:text>");
+  if (begin == std::string::npos || end == std::string::npos) return "no body: " + content;
+  std::string body = content.substr(begin + 13, end - begin - 13);
+  body = std::regex_replace(body, std::regex(R"( text:style-name="[^"]*")"), "");
+  body = std::regex_replace(body, std::regex(R"(</?text:span>)"), "");
+  return body;
+}
+
+// The definition of the style named `name` in `xml`.
+std::string styleNamed(const std::string &xml, const std::string &name) {
+  const size_t at = xml.find("style:name=\"" + name + "\"");
+  if (at == std::string::npos) return "no style " + name;
+  const size_t begin = xml.rfind("<style:style", at);
+  return xml.substr(begin, xml.find("</style:style>", at) - begin);
+}
+
+// The style of the innermost element of kind `tag` ("text:p", "text:span")
+// that holds `text` directly.
+std::string styleHolding(const std::string &xml, const std::string &tag, const std::string &text) {
+  const size_t at = xml.find(">" + text);
+  if (at == std::string::npos) return "no text " + text;
+  const size_t open = xml.rfind("<" + tag + " text:style-name=\"", at);
+  if (open == std::string::npos) return "no " + tag + " before " + text;
+  const size_t name = open + tag.size() + 19;
+  return styleNamed(xml, xml.substr(name, xml.find('"', name) - name));
+}
+
+// ---- the package -----------------------------------------------------------
+
+TEST_F(Odt, IsAPackageWhoseTypeStandsFirstStoredAndWhosePartsAreListedAndParse) {
+  const RunResult r = convert(readFile(fs::path(VS_M11_SAMPLES_DIR) / "report.m11"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // An office suite reads the type at a fixed place: the first local
+  // header, with no extra field, and the name and the type right after it.
+  const std::string &zip = r.out;
+  ASSERT_GT(zip.size(), 38u + std::strlen(kMimeType));
+  EXPECT_EQ(zip.substr(0, 4), std::string("PK\3\4", 4));
+  EXPECT_EQ(zip.substr(8, 2), std::string("\0\0", 2)) << "stored";
+  EXPECT_EQ(zip.substr(26, 4), std::string("\x08\0\0\0", 4)) << "name length 8, no extra field";
+  EXPECT_EQ(zip.substr(30, 8 + std::strlen(kMimeType)), std::string("mimetype") + kMimeType);
+
+  const std::vector<Entry> entries = readPackage(zip);
+  ASSERT_FALSE(entries.empty()) << "libzip cannot read the package";
+  EXPECT_EQ(entries[0].name, "mimetype");
+  EXPECT_EQ(entries[0].method, ZIP_CM_STORE);
+  EXPECT_EQ(entries[0].localExtraFields + entries[0].centralExtraFields, 0);
+  std::vector<std::string> names;
+  for (const Entry &e : entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "content.xml", "styles.xml", "meta.xml",
+                                             "settings.xml", "META-INF/manifest.xml"}));
+
+  const std::string manifest = part(entries, "META-INF/manifest.xml");
+  EXPECT_TRUE(contains(manifest, "manifest:full-path=\"/\" manifest:media-type=\"" +
+                                     std::string(kMimeType) + "\""))
+      << manifest;
+  for (const Entry &e : entries) {
+    if (e.name == "mimetype" || e.name == "META-INF/manifest.xml") continue;
+    EXPECT_TRUE(contains(manifest, "manifest:full-path=\"" + e.name + "\"")) << e.name;
+  }
+  if (!havePython()) GTEST_SKIP() << "no python3 to parse the XML parts with";
+  EXPECT_EQ(xmlErrors(xmlParts(entries)), "");
+}
+
+TEST_F(Odt, MetadataNamesTheProgramTheTitleAndTheTime) {
+  const std::string version = runM11view({"--version"}).out;  // "m11view 1.0.0\n"
+  const std::string meta = part(package(odtdoc::build("Text\n")), "meta.xml");
+  EXPECT_TRUE(contains(meta, "<meta:generator>" + version.substr(0, version.size() - 1)))
+      << meta;
+  EXPECT_TRUE(contains(meta, "<dc:title>d.m11</dc:title>")) << meta;
+  EXPECT_TRUE(contains(meta, "<meta:creation-date>2023-11-14T22:13:20Z</meta:creation-date>"));
+  EXPECT_TRUE(contains(meta, "<dc:date>2023-11-14T22:13:20Z</dc:date>"));
+}
+
+// ---- the report sample: headers, footers, footnotes ------------------------
+
+TEST_F(Odt, ReportHasItsFootnotesAtTheirPointsAndItsHeaderAndFooterOnThePage) {
+  const std::vector<Entry> entries = sample("report.m11");
+  const std::string body = bodyOutline(part(entries, "content.xml"));
+  EXPECT_TRUE(contains(body,
+                       "<text:p>Sales rose by twelve per cent over the year. <text:note text:id=\"ftn1\" "
+                       "text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+                       "<text:note-body><text:p>Compared with 2025, in pounds sterling, before "
+                       "tax.</text:p></text:note-body></text:note> The new warehouse"))
+      << body;
+  EXPECT_TRUE(contains(body, "one fifth of our sales. <text:note text:id=\"ftn2\""));
+  EXPECT_TRUE(contains(body, "Both lines were launched in spring.</text:p></text:note-body>"));
+  EXPECT_FALSE(contains(body, "Northwind")) << "the header is no body text";
+
+  const std::string styles = part(entries, "styles.xml");
+  const std::string masters = styles.substr(styles.find("<office:master-styles>"));
+  EXPECT_TRUE(std::regex_search(
+      masters, std::regex("<style:header><text:p[^>]*><text:span[^>]*>Northwind Stationery"
+                          "</text:span><text:span[^>]*><text:tab/>Annual report 2026")))
+      << masters;
+  EXPECT_TRUE(std::regex_search(masters,
+                                std::regex("<style:footer><text:p[^>]*><text:span[^>]*>Page "
+                                           "<text:page-number [^>]*/> - printed <text:date/>")))
+      << masters;
+}
+
+// ---- where the document's pieces go ----------------------------------------
+
+struct BodyCase {
+  const char *why;
+  std::string document;
+  std::string expected;  // bodyOutline of content.xml
+};
+
+void PrintTo(const BodyCase &c, std::ostream *os) { *os << c.why; }
+
+class OdtBody : public Odt, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(OdtBody, PutsEachPieceInItsPlace) {
+  const std::vector<Entry> entries = package(GetParam().document);
+  EXPECT_EQ(bodyOutline(part(entries, "content.xml")), GetParam().expected);
+}
+
+const std::string kNote = "<text:note text:id=\"ftn1\" text:note-class=\"footnote\">"
+                          "<text:note-citation>1</text:note-citation><text:note-body>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Subdocuments, OdtBody,
+    ::testing::Values(
+        BodyCase{"a footnote over two paragraphs ends in the paragraph where it began",
+                 odtdoc::build("Before{footnote}One.\n\nTwo.{/footnote} after.\nNext\n"),
+                 "<text:p>Before" + kNote +
+                     "<text:p>One.</text:p><text:p/><text:p>Two.</text:p></text:note-body>"
+                     "</text:note> after.</text:p><text:p>Next</text:p>"},
+        BodyCase{"a comment's text sits in a paragraph of the annotation",
+                 odtdoc::build("A <BC=1>Remark<EC=1> B\n"),
+                 "<text:p>A <office:annotation><text:p>Remark</text:p></office:annotation> "
+                 "B</text:p>"},
+        BodyCase{"a header that begins and ends in other paragraphs leaves no paragraph",
+                 m11doc::Document()
+                     .text("<BH=1>Head" + kEnd)
+                     .text("Second" + kEnd)
+                     .text("<EH=1>Body" + kEnd)
+                     .text(kEnd)
+                     .text("End" + kEnd)
+                     .str(),
+                 "<text:p>Body</text:p><text:p/><text:p>End</text:p>"},
+        BodyCase{"a line of header commands leaves nothing, an empty line an empty paragraph",
+                 odtdoc::build("<BH=1>\nHead\n<EH=1>\nBody\n\nEnd\n"),
+                 "<text:p>Body</text:p><text:p/><text:p>End</text:p>"},
+        BodyCase{"a page break inside a paragraph starts the next one on a new page",
+                 odtdoc::build("a{page}b\n{page}\nc\n"),
+                 "<text:p>a</text:p><text:p>b</text:p><text:p>c</text:p>"},
+        BodyCase{"commands and unknown codes are left out",
+                 m11doc::Document().text("a<Zz=1>b" + m11host::follow('q') + "c" + kEnd).str(),
+                 "<text:p>abc</text:p>"},
+        BodyCase{"spaces that XML would fold away are kept",
+                 odtdoc::build(" lead  two   three\n"),
+                 "<text:p><text:s/>lead <text:s/>two <text:s/><text:s/>three</text:p>"},
+        BodyCase{"fields, a non-breaking space and a soft hyphen",
+                 odtdoc::build("p{pagenum} d{date} a{nbsp}b soft{shy}hyphen\n"),
+                 "<text:p>p<text:page-number style:num-format=\"1\" text:select-page=\"current\"/>"
+                 " d<text:date/> a\u00A0b soft\u00ADhyphen</text:p>"},
+        BodyCase{"a document that ends inside a footnote keeps its text",
+                 m11doc::Document().text("Text" + m11host::follow('F') + "cut off").str(),
+                 "<text:p>Text" + kNote + "<text:p>cut off</text:p></text:note-body></text:note>"
+                                          "</text:p>"}),
+    [](const auto &info) { return m11host::caseName(info.param.why); });
+
+// The page breaks of the case above are on the right paragraphs.
+TEST_F(Odt, APageBreakGoesBeforeTheNextParagraph) {
+  const std::string content = part(package(odtdoc::build("a{page}b\n{page}\nc\n")), "content.xml");
+  EXPECT_FALSE(contains(styleHolding(content, "text:p", "a<"), "fo:break-before"));
+  EXPECT_TRUE(contains(styleHolding(content, "text:p", "b<"), "fo:break-before=\"page\""));
+  EXPECT_TRUE(contains(styleHolding(content, "text:p", "c<"), "fo:break-before=\"page\""));
+}
+
+// ---- headers and footers ---------------------------------------------------
+
+struct PageCase {
+  const char *why;
+  std::string source;
+  std::vector<std::string> expected;  // in styles.xml's master pages, in order
+  std::vector<std::string> absent;
+};
+
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.why; }
+
+class OdtPages : public Odt, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(OdtPages, PutHeadersAndFootersOnThePagesTheyBelongTo) {
+  const std::string styles = part(package(odtdoc::build(GetParam().source)), "styles.xml");
+  const std::string masters = styles.substr(styles.find("<office:master-styles>"));
+  size_t at = 0;
+  for (const std::string &piece : GetParam().expected) {
+    const size_t found = masters.find(piece, at);
+    EXPECT_NE(found, std::string::npos) << piece << "\nin " << masters;
+    if (found != std::string::npos) at = found + piece.size();
+  }
+  for (const std::string &piece : GetParam().absent) {
+    EXPECT_FALSE(contains(masters, piece)) << piece << "\nin " << masters;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, OdtPages,
+    ::testing::Values(
+        PageCase{"number 1 alone is on every page", "<BH=1>\nOne\n<EH=1>\nText\n",
+                 {"<style:header>", ">One<"}, {"<style:header-left>"}},
+        PageCase{"number 2 alone is on every page", "<BF=2>\nTwo\n<EF=2>\nText\n",
+                 {"<style:footer>", ">Two<"}, {"<style:footer-left>"}},
+        PageCase{"with both, 1 is on odd pages and 2 on even ones",
+                 "<BH=2>\nEven\n<EH=2>\n<BH=1>\nOdd\n<EH=1>\nText\n",
+                 {"<style:header>", ">Odd<", "<style:header-left>", ">Even<"}, {}},
+        PageCase{"a header and a footer", "<BH=1>\nTop\n<EH=1>\n<BF=1>\nBottom\n<EF=1>\nText\n",
+                 {"<style:header>", ">Top<", "<style:footer>", ">Bottom<"}, {}},
+        PageCase{"two definitions before the same paragraph: the second one",
+                 "<BH=1>\nFirst\n<EH=1>\n<BH=1>\nSecond\n<EH=1>\nText\n",
+                 {"<style:header>", ">Second<"}, {">First<"}},
+        PageCase{"a header defined late is on every page from the first on",
+                 "Text\n<BH=1>\nLate\n<EH=1>\nMore\n",
+                 {"<style:master-page style:name=\"PM2\"", ">Late<"}, {"style:name=\"PM3\""}}),
+    [](const auto &info) { return m11host::caseName(info.param.why); });
+
+// A header defined again begins a page style of its own with the next
+// paragraph; the footer goes on.
+TEST_F(Odt, AHeaderDefinedAgainHoldsFromTheNextParagraphOn) {
+  const std::vector<Entry> entries =
+      package(odtdoc::build(std::string(odtdoc::kChangingHeader) + "<BF=1>\nFoot\n<EF=1>\n"));
+  const std::string styles = part(entries, "styles.xml");
+  const std::string first = styles.substr(styles.find("style:name=\"PM2\""));
+  const std::string second = styles.substr(styles.find("style:name=\"PM3\""));
+  EXPECT_TRUE(contains(first.substr(0, first.find("</style:master-page>")), "Chapter one header"));
+  EXPECT_TRUE(contains(second.substr(0, second.find("</style:master-page>")), "Chapter two header"));
+  EXPECT_TRUE(contains(second.substr(0, second.find("</style:master-page>")), "Foot"));
+  const std::string content = part(entries, "content.xml");
+  EXPECT_TRUE(contains(styleHolding(content, "text:p", "Second chapter text.<"),
+                       "style:master-page-name=\"PM3\""))
+      << content;
+}
+
+// ---- formats ---------------------------------------------------------------
+
+TEST_F(Odt, ParagraphsKeepTheirMarginsIndentsAlignmentAndSpacing) {
+  const std::vector<Entry> entries =
+      package(odtdoc::build(".margin 12\n" + rulerLine("10", {{66, 'R'}}) + "{center}Title\n" +
+                            rulerLine("20", {{6, 'L'}, {10, 'B'}, {60, '<'}, {64, 'J'}}) +
+                            "Justified and double spaced\n"));
+  const std::string styles = part(entries, "styles.xml");
+  // The first body paragraph's margins are the page's: 1.2 in on the left,
+  // 8.5 - (1.2 + 6.6) in on the right.
+  EXPECT_TRUE(std::regex_search(styles, std::regex("<style:page-layout-properties[^>]*fo:margin-left="
+                                                   "\"1.2000in\" fo:margin-right=\"0.7000in\"[^>]*"
+                                                   "fo:page-height=\"11.0000in\" fo:page-width=\"8.5000in\"")))
+      << styles;
+  const std::string content = part(entries, "content.xml");
+  const std::string title = styleHolding(content, "text:p", "Title<");
+  EXPECT_TRUE(contains(title, "fo:line-height=\"100.0000%\" fo:margin-left=\"0.0000in\" "
+                              "fo:margin-right=\"0.0000in\" fo:text-align=\"center\" "
+                              "fo:text-indent=\"0.0000in\""))
+      << title;
+  // Left indent 0.6 in, the first line 0.4 in further in; the right indent
+  // at 6.0 in lies 0.6 in inside the page's right margin.
+  const std::string body = styleHolding(content, "text:p", "Justified and double spaced<");
+  EXPECT_TRUE(contains(body, "fo:line-height=\"200.0000%\" fo:margin-left=\"0.6000in\" "
+                             "fo:margin-right=\"0.6000in\" fo:text-align=\"justify\" "
+                             "fo:text-indent=\"0.4000in\""))
+      << body;
+}
+
+TEST_F(Odt, ThePaperIsLetterOrTheOneAskedFor) {
+  const std::string letter = part(package(odtdoc::build("x\n")), "styles.xml");
+  EXPECT_TRUE(contains(letter, "fo:page-height=\"11.0000in\" fo:page-width=\"8.5000in\""));
+  const RunResult a4 = convert(odtdoc::build("x\n"), {"--paper=a4"});
+  ASSERT_EQ(a4.status, 0) << a4.err;
+  EXPECT_TRUE(contains(part(readPackage(a4.out), "styles.xml"),
+                       "fo:page-height=\"11.6931in\" fo:page-width=\"8.2681in\""));
+}
+
+// Damaged margins are placed back on the paper, the paragraphs with them.
+TEST_F(Odt, MarginsOffThePaperArePlacedOnIt) {
+  const std::string styles = part(
+      package(odtdoc::build(".margin 90\n" + rulerLine("10", {{20, 'R'}}) + "Far right\n")),
+      "styles.xml");
+  // A 2 in wide area 9 in from the edge moves to 1 in.
+  EXPECT_TRUE(contains(styles, "fo:margin-left=\"1.0000in\" fo:margin-right=\"5.5000in\""))
+      << styles;
+}
+
+TEST_F(Odt, TabStopsKeepTheirKindPositionAndLeader) {
+  const std::string content =
+      part(package(odtdoc::build(rulerLine("10", {{6, 'L'}, {12, '-'}, {13, 'T'}, {20, ','},
+                                                  {21, '>'}, {27, 'V'}, {33, '_'}, {34, 'D'},
+                                                  {40, 'T'}, {60, 'R'}}) +
+                                 "a{tab}b\n")),
+           "content.xml");
+  // Positions count from the paragraph's left indent, column 6 here.
+  const std::string style = styleHolding(content, "text:p", "a<");
+  EXPECT_TRUE(contains(
+      style,
+      "<style:tab-stops>"
+      "<style:tab-stop style:leader-style=\"dash\" style:leader-text=\"-\" style:position=\"0.7000in\" style:type=\"left\"/>"
+      "<style:tab-stop style:leader-style=\"dotted\" style:leader-text=\".\" style:position=\"1.5000in\" style:type=\"right\"/>"
+      "<style:tab-stop style:position=\"2.1000in\" style:type=\"center\"/>"
+      "<style:tab-stop style:char=\".\" style:leader-style=\"solid\" style:leader-text=\"_\" style:position=\"2.8000in\" style:type=\"char\"/>"
+      "<style:tab-stop style:position=\"3.4000in\" style:type=\"left\"/>"
+      "</style:tab-stops>"))
+      << style;
+}
+
+TEST_F(Odt, AttributesBecomeTextPropertiesAndTheGraphicsFontAMonospacedFace) {
+  const std::string content = part(
+      package(odtdoc::build("{b}bold{/b} {i}italic{/i} {u}under{/u} {s}struck{/s} {g}┌─┐{/g} {b}{i}both{/i}{/b}\n")),
+      "content.xml");
+  const struct {
+    const char *text;
+    std::vector<const char *> properties;
+  } cases[] = {
+      {"bold", {"fo:font-weight=\"bold\""}},
+      {"italic", {"fo:font-style=\"italic\""}},
+      {"under", {"style:text-underline-style=\"solid\"", "style:text-underline-type=\"single\""}},
+      {"struck", {"style:text-line-through-style=\"solid\""}},
+      {"┌─┐", {"style:font-name=\"DejaVu Sans Mono\""}},
+      {"both", {"fo:font-weight=\"bold\"", "fo:font-style=\"italic\""}},
+      {" ", {"style:font-name=\"Liberation Mono\"", "fo:font-size=\"12.0000pt\""}},
+  };
+  for (const auto &c : cases) {
+    const std::string style = styleHolding(content, "text:span", std::string(c.text) + "<");
+    for (const char *property : c.properties) EXPECT_TRUE(contains(style, property)) << c.text << ": " << style;
+  }
+  EXPECT_FALSE(contains(styleHolding(content, "text:span", "italic<"), "font-weight"));
+  // Declared, so that it is a font face an office suite can look up.
+  EXPECT_TRUE(contains(content, "<style:font-face style:name=\"DejaVu Sans Mono\" "
+                                "svg:font-family=\"DejaVu Sans Mono\"/>"));
+}
+
+// ---- text that XML cannot carry as it is -----------------------------------
+
+TEST_F(Odt, EveryByteValueAndMarkupGiveValidXml) {
+  const std::vector<Entry> entries = package(odtdoc::everyByte());
+  const std::string content = part(entries, "content.xml");
+  EXPECT_TRUE(contains(content, "markup &lt; &amp; &quot; &apos; &gt; ]]&gt; &lt;![CDATA[ x ]]&gt; "
+                                "&amp;amp; end"))
+      << content;
+  for (unsigned char c = 0; c < 0x20; ++c) {
+    EXPECT_FALSE(contains(content, std::string(1, static_cast<char>(c))) && c != '\n') << int(c);
+  }
+  if (!havePython()) GTEST_SKIP() << "no python3 to parse the XML parts with";
+  EXPECT_EQ(xmlErrors(xmlParts(entries)), "");
+}
+
+// A file name becomes the title: one that is no UTF-8 or holds markup is
+// still valid XML.
+TEST_F(Odt, AnyFileNameGivesAValidTitle) {
+  const RunResult r = convert(odtdoc::build("x\n"), {}, "a&<b>\"\x01\xff.m11");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string meta = part(readPackage(r.out), "meta.xml");
+  EXPECT_TRUE(contains(meta, "<dc:title>a&amp;&lt;b&gt;&quot;\uFFFD\uFFFD.m11</dc:title>")) << meta;
+  if (!havePython()) GTEST_SKIP() << "no python3 to parse the XML parts with";
+  EXPECT_EQ(xmlErrors({{"meta.xml", meta}}), "");
+}
+
+TEST_F(Odt, DamagedDocumentsGiveValidPackages) {
+  if (!havePython()) GTEST_SKIP() << "no python3 to parse the XML parts with";
+  std::vector<std::pair<std::string, std::string>> all;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    const std::vector<uint8_t> bytes = m11hard::RandomDocument(seed).make();
+    const RunResult r = convert(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(r.status, 0) << "seed " << seed << ": " << r.err;
+    const std::vector<Entry> entries = readPackage(r.out);
+    ASSERT_EQ(entries.size(), 6u) << "seed " << seed;
+    for (auto &[name, xml] : xmlParts(entries)) all.emplace_back("seed" + std::to_string(seed) + name, xml);
+  }
+  EXPECT_EQ(xmlErrors(all), "");
+}
+
+// ---- the same document, the same bytes -------------------------------------
+
+TEST_F(Odt, SourceDateEpochMakesTheBytesTheSameInEveryTimeZone) {
+  const std::string path = dir.file("r.m11", readFile(fs::path(VS_M11_SAMPLES_DIR) / "report.m11"));
+  const RunResult a = runM11view({"--format=odt", path}, {}, kFixedTime);
+  auto elsewhere = kFixedTime;
+  elsewhere["TZ"] = "America/New_York";
+  const RunResult b = runM11view({"--format=odt", path}, {}, elsewhere);
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  // The entries' MS-DOS time and date, 22:13:20 on 2023-11-14 in UTC.
+  EXPECT_EQ(a.out.substr(10, 4), m11doc::bytes({0xAA, 0xB1, 0x6E, 0x57}));
+  const RunResult later = runM11view({"--format=odt", path}, {}, {{"SOURCE_DATE_EPOCH", "1800000000"}});
+  EXPECT_NE(later.out, a.out);
+  EXPECT_TRUE(contains(part(readPackage(later.out), "meta.xml"), "2027-01-15T08:00:00Z"));
+}
+
+TEST_F(Odt, ASourceDateEpochThatIsNoNumberIsRefused) {
+  for (const char *bad : {"yesterday", "-5", "17e8", "99999999999999999999"}) {
+    const std::string path = dir.file("d.m11", odtdoc::build("x\n"));
+    const RunResult r = runM11view({"--format=odt", path}, {}, {{"SOURCE_DATE_EPOCH", bad}});
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_EQ(r.err, "m11view: " + path + ": SOURCE_DATE_EPOCH is not a number of seconds since 1970: '" +
+                         bad + "'\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// ---- limits and outputs ----------------------------------------------------
+
+// A document of `bytes` bytes of text.
+std::string documentOfSize(size_t bytes) {
+  m11doc::Document doc;
+  const std::string record(1000, 'w');
+  while (doc.size() + 1004 < bytes) doc.text(record);
+  const size_t rest = bytes - doc.size() - (doc.size() % 2) - 3;
+  doc.text(std::string(rest, 'x'));
+  return doc.str();
+}
+
+TEST_F(Odt, ADocumentOverTheLimitIsRefusedUnread) {
+  const size_t mb = 1024 * 1024;
+  const std::string over = dir.file("over.m11", documentOfSize(mb + 1));
+  const std::string at = dir.file("at.m11", documentOfSize(mb));
+  ASSERT_EQ(fs::file_size(over), mb + 1);
+  ASSERT_EQ(fs::file_size(at), mb);
+  const RunResult r = runM11view({"--format=odt", "--max-odt-size=1", over});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "m11view: " + over +
+                       ": too large for ODT (2 MB, the limit is 1 MB; --max-odt-size=MB raises it)\n");
+  EXPECT_EQ(r.out, "");
+  const RunResult fits = runM11view({"--format=odt", "--max-odt-size=1", at});
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_FALSE(readPackage(fits.out).empty());
+  // The default limit is 64 MB; a batch refuses the one and converts the other.
+  const RunResult batch = runM11view({"--format=odt", "--max-odt-size=1", "-o", dir / "out", over, at});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_TRUE(contains(batch.err, "over.m11: too large for ODT")) << batch.err;
+  EXPECT_FALSE(fs::exists(dir / "out/over.odt"));
+  EXPECT_TRUE(fs::exists(dir / "out/at.odt"));
+}
+
+// Documents that together are larger than the limit still all convert in a
+// batch, and give what each gives alone.
+TEST_F(Odt, ABatchOfDocumentsLargerTogetherThanTheLimitConvertsThemAll) {
+  std::vector<std::string> args = {"--format=odt", "--max-odt-size=1", "-j", "4", "-o", dir / "out"};
+  for (int i = 0; i < 5; ++i) args.push_back(dir.file("d" + std::to_string(i) + ".m11", documentOfSize(600 * 1024 + i)));
+  const RunResult r = runM11view(args, {}, kFixedTime);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "d" + std::to_string(i);
+    EXPECT_EQ(readFile(dir / ("out/" + name + ".odt")),
+              runM11view({"--format=odt", dir / (name + ".m11")}, {}, kFixedTime).out)
+        << name;
+  }
+}
+
+TEST_F(Odt, StandardOutputTakesOnePackageAndNoTerminal) {
+  const std::string a = dir.file("a.m11", odtdoc::build("a\n"));
+  const std::string b = dir.file("b.m11", odtdoc::build("b\n"));
+  const RunResult two = runM11view({"--format=odt", a, b});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.err, "m11view: standard output: one ODT package at a time on standard output: use -o "
+                     "DIR for several documents\n");
+  EXPECT_EQ(two.out, "");
+
+  int terminal = -1;
+  const std::string errPath = dir / "err";
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    execl(M11VIEW_BINARY, M11VIEW_BINARY, "--format=odt", a.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[256];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(shown, "") << "nothing is written to the terminal";
+  EXPECT_EQ(readFile(errPath), "m11view: standard output: an ODT package is not written to a terminal: "
+                               "redirect standard output to a file, or use -o DIR\n");
+}
+
+TEST_F(Odt, AFailedWriteIsAFailureAndLeavesNoFile) {
+  const std::string doc = dir.file("d.m11", readFile(fs::path(VS_M11_SAMPLES_DIR) / "report.m11"));
+  const RunResult full = runM11view({"--format=odt", doc}, {}, {}, "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "m11view: standard output: No space left on device\n");
+
+  // Into a directory, with files limited to 1 KiB: the package is larger.
+  const std::string out = dir / "out";
+  fs::create_directory(out);
+  const std::string errPath = dir / "err";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    execl(M11VIEW_BINARY, M11VIEW_BINARY, "--format=odt", "-o", out.c_str(), doc.c_str(),
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(readFile(errPath), "m11view: " + out + "/d.odt: File too large\n");
+  EXPECT_TRUE(fs::is_empty(out)) << "neither the package nor its temporary file is left";
+}
+
+}  // namespace
