@@ -177,6 +177,8 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
     o.version = true;
   } else if (arg == "--show-codes") {
     o.showCodes = true;
+  } else if (arg == "--strict") {
+    o.strict = true;
   } else if (matches(arg, "--format")) {
     if (!need("--format")) return false;
     if (!parseFormat(v, o.format)) {
@@ -269,8 +271,9 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
 
 const char *usageLine() {
   return "usage: m11view [--format=text|plain|html|trace|odt|json] [--answers=DIGITS]\n"
-         "               [--show-codes] [--paper=letter|a4] [--page-length=N] [--date=DATE]\n"
-         "               [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N] FILE...";
+         "               [--show-codes] [--strict] [--paper=letter|a4] [--page-length=N]\n"
+         "               [--date=DATE] [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N]\n"
+         "               FILE...";
 }
 
 const char *helpText() {
@@ -288,6 +291,8 @@ const char *helpText() {
          "  --answers=DIGITS trace: answers to successive SignalBreak calls, one digit\n"
          "                   each, 0 after the last (default: all 0)\n"
          "  --show-codes     text, html: show embedded commands and unknown codes\n"
+         "  --strict         a file that does not look like a Mass 11 document is an\n"
+         "                   error (nothing written) rather than a warning\n"
          "  --paper=PAPER    letter (default; 85 columns, 66 lines) or a4 (82, 70)\n"
          "  --page-length=N  text, html: lines per page (default: the paper's); 0 for\n"
          "                   one continuous page with subdocuments where they stand\n"
@@ -297,8 +302,9 @@ const char *helpText() {
          "                   holds at most this much in memory at once\n"
          "  --filter=PATH    the filter library to load (also $M11VIEW_FILTER);\n"
          "                   default: ../lib/libvs_m11.so beside m11view\n"
-         "  -o, --output=DIR write DIR/NAME.txt (.html, .trace, .odt, .jsonl) for each\n"
-         "                   FILE instead of standard output; never overwrites an input\n"
+         "  -o, --output=DIR write DIR/NAME.txt (text), NAME.plain.txt, .html, .trace,\n"
+         "                   .jsonl or .odt for each FILE instead of standard output;\n"
+         "                   never overwrites an input\n"
          "  -j, --jobs=N     convert N files at a time with -o (default: all cores)\n"
          "  --help, --version\n"
          "\n"
@@ -311,6 +317,7 @@ const char *outputExtension(Format format) {
     case Format::Html: return "html";
     case Format::Trace: return "trace";
     case Format::Odt: return "odt";
+    case Format::Plain: return "plain.txt";
     case Format::Json: return "jsonl";
     default: return "txt";
   }

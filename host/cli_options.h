@@ -20,6 +20,7 @@ struct Options {
   Format format = Format::Text;
   std::string answers;           // --answers=DIGITS (trace only)
   bool showCodes = false;        // --show-codes
+  bool strict = false;           // --strict: a file that is no document fails
   Paper paper = kLetter;         // --paper=letter|a4
   int pageLength = -1;           // --page-length=N lines; 0 one continuous page; -1 the paper's
   std::string date;              // --date: the text of the date field; empty: a marked field
@@ -42,8 +43,8 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &error);
 const char *usageLine();
 const char *helpText();
 
-// The file name extension of an output in a directory: txt, html, trace,
-// odt, jsonl.
+// The file name extension of an output in a directory: txt (text),
+// plain.txt, html, trace, odt, jsonl.
 const char *outputExtension(Format format);
 
 }  // namespace m11view

@@ -48,6 +48,10 @@ inline constexpr size_t kMaxRunBytes = 16 * 1024;
 struct DocumentInfo {
   std::string title;          // the input's base name, "stdin" for standard input
   int32_t marginBase = 0;     // twips: the header's margin column times 144
+  // Whether the input looks like a Mass 11 document (format_check.h), and
+  // why not when it does not.
+  bool looksLikeDocument = true;
+  std::string notADocumentReason;
 };
 
 struct DocumentEnd {

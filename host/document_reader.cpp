@@ -20,9 +20,9 @@ TabStopFormat tabStopFormat(const TabStop &stop) {
 
 }  // namespace
 
-bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const std::string &title,
+bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
                   DocumentHandler &handler, std::string &error) {
-  DocumentReader reader(handler, title);
+  DocumentReader reader(handler, info);
   if (!driveStream(filter, file, reader, error)) return false;
   reader.finish(file.size);
   return true;

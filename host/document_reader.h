@@ -28,13 +28,17 @@ namespace m11view {
 // Reads the document in `file` with the filter into `handler`. Returns
 // false with `error` set when the filter could not be set up (out of
 // memory); the document itself never fails.
-bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const std::string &title,
+// `info` names the document and gives the format check's verdict; the
+// reader adds the margin base.
+bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
                   DocumentHandler &handler, std::string &error);
 
 // The sink that readDocument registers with the filter (see
 // stream_driver.h); its members are the output routines.
 class DocumentReader {
  public:
+  DocumentReader(DocumentHandler &handler, DocumentInfo info)
+      : handler_(handler), info_(std::move(info)) {}
   DocumentReader(DocumentHandler &handler, std::string title) : handler_(handler) {
     info_.title = std::move(title);
   }

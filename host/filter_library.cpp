@@ -1,5 +1,7 @@
 #include "filter_library.h"
 
+#include <algorithm>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -138,14 +140,36 @@ bool FilterLibrary::checkIdentity(std::string &error) {
 }
 
 std::string defaultFilterPath() {
+  for (const std::string &candidate : defaultFilterPlaces()) {
+    if (candidate.find('/') == std::string::npos || isFile(candidate)) return candidate;
+  }
+  return kLoaderName;
+}
+
+std::vector<std::string> defaultFilterPlaces() {
+  std::vector<std::string> places;
   const std::string dir = directoryOfExecutable();
   if (!dir.empty()) {
     for (const char *libdir : {"/../lib/", "/../" M11VIEW_INSTALL_LIBDIR "/"}) {
       const std::string candidate = dir + libdir + "libvs_m11.so";
-      if (isFile(candidate)) return candidate;
+      if (std::find(places.begin(), places.end(), candidate) == places.end()) {
+        places.push_back(candidate);
+      }
     }
   }
-  return "libvs_m11.so.1";
+  places.emplace_back(kLoaderName);
+  return places;
+}
+
+std::string whereFilterWasSought() {
+  std::string text;
+  for (const std::string &place : defaultFilterPlaces()) {
+    if (!text.empty()) text += ", ";
+    text += place.find('/') == std::string::npos
+                ? place + " in the loader's search path (LD_LIBRARY_PATH, /etc/ld.so.cache)"
+                : place;
+  }
+  return text;
 }
 
 }  // namespace m11view

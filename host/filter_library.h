@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vs_m11.h"
 
@@ -55,5 +56,11 @@ class FilterLibrary {
 // and an installation put it), else the versioned name through the loader's
 // search path.
 std::string defaultFilterPath();
+
+// Every place defaultFilterPath tries, in order, and the same as a sentence
+// for the message when the library is in none of them.
+inline constexpr const char *kLoaderName = "libvs_m11.so.1";
+std::vector<std::string> defaultFilterPlaces();
+std::string whereFilterWasSought();
 
 }  // namespace m11view

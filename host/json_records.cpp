@@ -65,6 +65,13 @@ void writeDocumentRecord(JsonLineWriter &w, const DocumentInfo &info) {
   w.member("margin_column", info.marginBase / kTwipsPerColumn);
   w.member("margin_twips", info.marginBase);
   w.member("generator", "m11view " M11VIEW_VERSION);
+  w.memberBool("looks_like_mass11", info.looksLikeDocument);
+  w.key("format_warning");
+  if (info.looksLikeDocument) {
+    w.null();
+  } else {
+    w.string(info.notADocumentReason);
+  }
   w.endRecord();
 }
 

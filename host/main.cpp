@@ -44,8 +44,15 @@ int main(int argc, char **argv) {
     return 0;
   }
   m11view::FilterLibrary filter;
-  if (!filter.open(chooseFilterPath(options), error)) {
+  const std::string path = chooseFilterPath(options);
+  if (!filter.open(path, error)) {
     std::fprintf(stderr, "m11view: %s\n", error.c_str());
+    if (path == m11view::kLoaderName) {
+      std::fprintf(stderr,
+                   "m11view: looked for the filter in %s; name it with --filter=PATH or "
+                   "M11VIEW_FILTER\n",
+                   m11view::whereFilterWasSought().c_str());
+    }
     return kExitFailure;
   }
   return m11view::convertAll(filter, options);

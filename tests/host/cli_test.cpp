@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "m11view_runner.h"
 
@@ -107,6 +108,73 @@ TEST(Input, StandardInputReadsLikeAFile) {
   }
 }
 
+// Through a real pipe, which cannot be read in place: the output is the
+// same as for the file by name, also for documents larger than the pieces
+// a pipe is read in.
+std::string throughPipe(const std::string &format, const std::string &path) {
+  const std::string command = "cat '" + path + "' | '" M11VIEW_BINARY "' " + format + " -";
+  FILE *p = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(p), 0) << command;
+  return out;
+}
+
+TEST(Input, APipeReadsLikeTheFileByName) {
+  ScratchDir dir;
+  std::vector<std::string> paths;
+  for (const auto &entry : fs::directory_iterator(VS_M11_SAMPLES_DIR)) {
+    if (entry.path().extension() == ".m11") paths.push_back(entry.path().string());
+  }
+  Document big("10");
+  for (int i = 0; i < 5000; ++i) big.text("paragraph " + std::to_string(i) + " of a long one" + kEnd);
+  ASSERT_GT(big.size(), 150000u);
+  paths.push_back(dir.file("big.m11", big.str()));
+  for (const std::string &path : paths) {
+    for (const char *format : {"--format=trace", "--format=text", "--format=plain", "--format=json"}) {
+      std::string byName = runM11view({format, path}).out;
+      if (std::string(format) == "--format=json") {
+        const std::string name = fs::path(path).filename().string();
+        byName.replace(byName.find("\"" + name + "\""), name.size() + 2, "\"stdin\"");
+      }
+      EXPECT_EQ(throughPipe(format, path), byName) << path << " " << format;
+    }
+  }
+}
+
+// Files that are not documents are said to be so, and still converted;
+// with --strict they fail and nothing is written. Documents, damaged ones
+// included, draw no word.
+TEST(Input, AFileThatIsNoDocumentIsSaidToBeOne) {
+  ScratchDir dir;
+  std::string noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 20000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 16));
+  std::string text;
+  while (text.size() < 3000) text += "Plain text, as in a README, line after line.\n";
+  for (const auto &[name, bytes] : {std::pair{"noise.bin", noise}, std::pair{"notes.txt", text}}) {
+    const std::string path = dir.file(name, bytes);
+    const auto r = runM11view({"--format=plain", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.err, "m11view: " + path + ": does not look like a Mass 11 document (")) << r.err;
+    const auto strict = runM11view({"--format=plain", "--strict", path});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, "");
+    const auto batch = runM11view({"--strict", "-o", dir / "out", path});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_TRUE(fs::is_empty(dir / "out")) << "nothing is left in the directory";
+  }
+  Document damaged("\xff\xff");
+  damaged.text("text" + kEnd).record(0, std::string(1100, 'z')).text("more" + kEnd);
+  for (const std::string &path : {std::string(VS_M11_SAMPLES_DIR "/report.m11"),
+                                  dir.file("damaged.m11", damaged.str())}) {
+    const auto r = runM11view({"--strict", "--format=plain", path});
+    EXPECT_EQ(r.status, 0) << path;
+    EXPECT_EQ(r.err, "") << path;
+  }
+}
+
 TEST(Input, AFileShorterThanItsHeaderIsShownWithAWarning) {
   ScratchDir dir;
   const std::string tiny = dir.file("tiny.m11", "0123456789");
@@ -127,17 +195,20 @@ TEST(Batch, WritesOneOutputPerInputNamedAfterItsBaseName) {
   const std::string a = dir.file("in/a.m11", letter("alpha"));
   const std::string b = dir.file("in/b.doc.m11", letter("beta"));
   const std::string c = dir.file("in/noext", letter("gamma"));
-  for (const char *format : {"text", "html", "plain", "trace"}) {
+  const std::map<std::string, std::string> extensions = {
+      {"text", ".txt"}, {"plain", ".plain.txt"}, {"html", ".html"},
+      {"trace", ".trace"}, {"json", ".jsonl"}, {"odt", ".odt"}};
+  for (const auto &[format, ext] : extensions) {
     const std::string out = dir / (std::string("out-") + format);
-    const auto r = runM11view({std::string("--format=") + format, "-o", out, a, b, c});
+    const auto r = runM11view({std::string("--format=") + format, "-o", out, a, b, c},
+                              {}, {{"SOURCE_DATE_EPOCH", "1"}});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string ext = std::string(format) == "html"    ? ".html"
-                            : std::string(format) == "trace" ? ".trace"
-                                                             : ".txt";
     for (const auto &[input, name] :
          std::vector<std::pair<std::string, std::string>>{{a, "a"}, {b, "b.doc"}, {c, "noext"}}) {
+      // ODT is never written to a terminal, and a test's standard output
+      // is a file: both give the same package.
       EXPECT_EQ(readFile(fs::path(out) / (name + ext)),
-                runM11view({std::string("--format=") + format, input}).out)
+                runM11view({std::string("--format=") + format, input}, {}, {{"SOURCE_DATE_EPOCH", "1"}}).out)
           << format << " " << name;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3) << format;
@@ -262,6 +333,25 @@ TEST(Library, FilterOptionOverridesTheEnvironment) {
   const auto r = runM11view({"--format=plain", "--filter=" + real, doc}, {}, {{"M11VIEW_FILTER", FAKE_FILTER}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "x one\nx two\n");
+}
+
+// A copy of m11view far from any library says every place it looked.
+TEST(Library, AMissingLibraryNamesEveryPlaceSought) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "bin");
+  const fs::path copy = dir.path() / "bin" / "m11view";
+  fs::copy_file(M11VIEW_BINARY, copy);
+  const std::string command = "env -u M11VIEW_FILTER -u LD_LIBRARY_PATH '" + copy.string() + "' '" +
+                              dir.file("d.m11", letter("x")) + "' 2>&1";
+  FILE *p = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(pclose(p)), 1);
+  EXPECT_TRUE(contains(out, "looked for the filter in " + (dir.path() / "bin/../lib/libvs_m11.so").string()))
+      << out;
+  EXPECT_TRUE(contains(out, "libvs_m11.so.1 in the loader's search path")) << out;
+  EXPECT_TRUE(contains(out, "--filter=PATH")) << out;
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ std::vector<std::string> keysOf(const Value &v) {
   return keys;
 }
 
-const std::vector<std::string> kDocumentKeys = {"type", "schema", "file", "margin_column",
-                                                "margin_twips", "generator"};
+const std::vector<std::string> kDocumentKeys = {"type",         "schema",    "file",
+                                                "margin_column", "margin_twips", "generator",
+                                                "looks_like_mass11", "format_warning"};
 const std::vector<std::string> kParagraphKeys = {"type",   "index",   "continued", "subdocument",
                                                  "format", "content", "ended"};
 const std::vector<std::string> kSummaryKeys = {
@@ -301,7 +302,8 @@ TEST(JsonLines, DocumentRecordDescribesTheFile) {
   ASSERT_FALSE(out.lines.empty());
   EXPECT_EQ(out.lines.front(),
             R"({"type":"document","schema":1,"file":"report.m11","margin_column":12,)"
-            R"("margin_twips":1728,"generator":"m11view )" M11VIEW_VERSION R"("})");
+            R"("margin_twips":1728,"generator":"m11view )" M11VIEW_VERSION
+            R"(","looks_like_mass11":true,"format_warning":null})");
   // Standard input has no name of its own.
   const auto fromStdin = readJsonLines(runM11view({"--format=json", "-"}, Document("10").str()));
   ASSERT_FALSE(fromStdin.records.empty());
