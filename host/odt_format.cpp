@@ -29,7 +29,7 @@ struct Parts {
   XmlPartWriter content, styles, meta, settings, manifest;
 };
 
-void generateParts(const OdtDocument &document, const OdtSettings &settings, Parts &parts) {
+void generateParts(OdtDocument &document, const OdtSettings &settings, Parts &parts) {
   OdtGenerator generator;
   generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
   generator.addDocumentHandler(&parts.styles, ODF_STYLES_XML);

@@ -40,9 +40,14 @@ RVNGPropertyList spanProperties(uint16_t attributes) {
   return p;
 }
 
+// The generator keeps its own copy of everything it is given: a paragraph
+// written to it needs no memory here any more. (Headers and footers are
+// written once for every page style, and kept.)
+void releaseContent(OdtParagraph &paragraph) { std::vector<OdtPiece>().swap(paragraph.pieces); }
+
 class Generation {
  public:
-  Generation(const OdtDocument &document, const Paper &paper, librevenge::RVNGTextInterface &out)
+  Generation(OdtDocument &document, const Paper &paper, librevenge::RVNGTextInterface &out)
       : document_(document),
         out_(out),
         page_(pageLayoutFor(paper, document.marginBase, firstBodyFormat())) {}
@@ -62,7 +67,7 @@ class Generation {
   void openSpan(uint16_t attributes);
   void closeSpan();
 
-  const OdtDocument &document_;
+  OdtDocument &document_;
   librevenge::RVNGTextInterface &out_;
   PageLayout page_;
   int footnoteNumber_ = 0;
@@ -110,7 +115,10 @@ void Generation::writePageSpan(const PageSpan &span, size_t endParagraph) {
   out_.openPageSpan(pageProperties(page_));
   writePageParts(kSubdocumentHeader, span.headers);
   writePageParts(kSubdocumentFooter, span.footers);
-  for (size_t i = span.firstParagraph; i < endParagraph; ++i) writeParagraph(document_.body[i]);
+  for (size_t i = span.firstParagraph; i < endParagraph; ++i) {
+    writeParagraph(document_.body[i]);
+    releaseContent(document_.body[i]);
+  }
   // A page style hangs on a paragraph: a document without a body, or a
   // header defined again after the last paragraph, gets an empty one.
   if (span.firstParagraph == endParagraph) {
@@ -209,7 +217,9 @@ void Generation::writePiece(const OdtPiece &piece) {
     }
     case OdtPiece::Kind::Note:
       if (piece.note < document_.subdocuments.size()) {
-        writeNote(document_.subdocuments[piece.note]);
+        OdtSubdocument &note = document_.subdocuments[piece.note];
+        writeNote(note);
+        for (OdtParagraph &p : note.paragraphs) releaseContent(p);
       }
       spaceWouldFold_ = false;
       return;
@@ -251,7 +261,7 @@ void Generation::writeNote(const OdtSubdocument &note) {
 
 }  // namespace
 
-void generateOdt(const OdtDocument &document, const OdtSettings &settings,
+void generateOdt(OdtDocument &document, const OdtSettings &settings,
                  librevenge::RVNGTextInterface &generator) {
   Generation(document, settings.paper, generator).run(settings.metadata);
 }

@@ -22,7 +22,9 @@ struct OdtSettings {
   OdtMetadata metadata;
 };
 
-void generateOdt(const OdtDocument &document, const OdtSettings &settings,
+// Empties the paragraphs of the body, footnotes and comments as they go to
+// the generator, which keeps its own copy.
+void generateOdt(OdtDocument &document, const OdtSettings &settings,
                  librevenge::RVNGTextInterface &generator);
 
 }  // namespace m11view
