@@ -10,6 +10,19 @@
 namespace m11view {
 namespace {
 
+// The classes of text, the same on a continuous page and on sheets.
+constexpr std::string_view kTextStyle = R"css(
+.b { font-weight: bold; }
+.i { font-style: italic; }
+.u { text-decoration: underline; }
+.s { text-decoration: line-through; }
+.u.s { text-decoration: underline line-through; }
+.g { }
+.leader { color: #666; }
+.field { background: #eef3ff; }
+.code { color: #8a2be2; background: #f7f0ff; }
+)css";
+
 // The line height is fixed so that blank lines of line spacing and the
 // empty lines of the page keep the rhythm of the text page, and no larger
 // than the box-drawing glyphs of the font, so that the strokes of a table
@@ -25,15 +38,6 @@ body { margin: 0; padding: 1.5em; background: #e8e8e8; }
 .gap2 .l { margin-bottom: 2.2em; }
 .gap3 .l { margin-bottom: 3.3em; }
 .gap4 .l { margin-bottom: 4.4em; }
-.b { font-weight: bold; }
-.i { font-style: italic; }
-.u { text-decoration: underline; }
-.s { text-decoration: line-through; }
-.u.s { text-decoration: underline line-through; }
-.g { }
-.leader { color: #666; }
-.field { background: #eef3ff; }
-.code { color: #8a2be2; background: #f7f0ff; }
 .block { background: #f6f9fb; box-shadow: inset 3px 0 #9ab; }
 .block .label { white-space: pre; min-height: 1.1em; color: #456; }
 .footnote { box-shadow: inset 3px 0 #b9a; }
@@ -52,15 +56,6 @@ body { margin: 0; padding: 1.5em 0; background: #e8e8e8; }
   font-family: "Liberation Mono", "DejaVu Sans Mono", "Courier New", monospace;
   font-size: 12pt; line-height: 12pt; }
 .sheet .l { white-space: pre; height: 12pt; }
-.b { font-weight: bold; }
-.i { font-style: italic; }
-.u { text-decoration: underline; }
-.s { text-decoration: line-through; }
-.u.s { text-decoration: underline line-through; }
-.g { }
-.leader { color: #666; }
-.field { background: #eef3ff; }
-.code { color: #8a2be2; background: #f7f0ff; }
 .hdr, .ftr { color: #345; }
 .rule, .note { color: #333; }
 @media print {
@@ -141,6 +136,7 @@ void HtmlFormat::beginDocument(const DocumentInfo &info) {
   o.append("<title>");
   appendEscaped(o, title_);
   o.append("</title>\n<style>");
+  o.append(kTextStyle);
   if (paged()) {
     o.append(kSheetStyle);
     o.append("@page { size: ").append(settings().paper.cssWidth).append(" ");
