@@ -179,6 +179,25 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
     o.showCodes = true;
   } else if (arg == "--strict") {
     o.strict = true;
+  } else if (arg == "-r" || arg == "--recursive") {
+    o.recursive = true;
+  } else if (arg == "-q" || arg == "--quiet") {
+    o.quiet = true;
+  } else if (matches(arg, "--include")) {
+    if (!need("--include")) return false;
+    if (v.empty()) {
+      error = "--include takes a pattern of file names, such as '*.doc'";
+      return false;
+    }
+    o.includes.emplace_back(v);
+  } else if (matches(arg, "--report")) {
+    if (!need("--report")) return false;
+    if (v.empty() || v == "-") {
+      error = "--report takes the name of a file to write (standard output carries the "
+              "documents)";
+      return false;
+    }
+    o.reportPath = std::string(v);
   } else if (matches(arg, "--format")) {
     if (!need("--format")) return false;
     if (!parseFormat(v, o.format)) {
@@ -262,6 +281,10 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
     error = "--answers applies only to --format=trace";
     return false;
   }
+  if (!o.includes.empty() && !o.recursive) {
+    error = "--include chooses the files of directories walked with -r; add -r";
+    return false;
+  }
   if (o.files.empty()) {
     error = "no input file (use - for standard input)";
     return false;
@@ -273,7 +296,7 @@ const char *usageLine() {
   return "usage: m11view [--format=text|plain|html|trace|odt|json] [--answers=DIGITS]\n"
          "               [--show-codes] [--strict] [--paper=letter|a4] [--page-length=N]\n"
          "               [--date=DATE] [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N]\n"
-         "               FILE...";
+         "               [-r [--include=GLOB]...] [--report=FILE] [--quiet] FILE...";
 }
 
 const char *helpText() {
@@ -306,9 +329,20 @@ const char *helpText() {
          "                   .jsonl or .odt for each FILE instead of standard output;\n"
          "                   never overwrites an input\n"
          "  -j, --jobs=N     convert N files at a time with -o (default: all cores)\n"
+         "  -r, --recursive  convert the files of directories given as FILE, and of\n"
+         "                   their subdirectories (symbolic links to directories are\n"
+         "                   not followed); with -o the tree is mirrored as\n"
+         "                   DIR/BASENAME/...\n"
+         "  --include=GLOB   -r: convert the files whose name matches GLOB instead of\n"
+         "                   those ending in .m11 (any case); may be given again\n"
+         "  --report=FILE    write one JSON line per input to FILE: its size, SHA-256,\n"
+         "                   format verdict, output, status, warnings and error\n"
+         "  -q, --quiet      no progress line and no summary on a terminal\n"
          "  --help, --version\n"
          "\n"
-         "FILE - reads standard input (named \"stdin\" in DIR).\n"
+         "FILE - reads standard input (named \"stdin\" in DIR). Of several documents on\n"
+         "standard output, each comes after a line ==> NAME <== (in JSON the document\n"
+         "record names its file); HTML and ODT need -o DIR for several.\n"
          "Exit status: 0 all converted, 1 a file or the filter failed, 2 bad usage.\n";
 }
 

@@ -28,6 +28,10 @@ struct Options {
   std::string outputDir;         // -o DIR
   unsigned jobs = 0;             // -j N; 0 = the number of cores
   uint64_t maxOdtBytes = kDefaultMaxOdtBytes;  // --max-odt-size=MB
+  bool recursive = false;        // -r: directories given are walked
+  std::vector<std::string> includes;  // --include=GLOB: the names -r converts
+  bool quiet = false;            // --quiet: no progress, no summary
+  std::string reportPath;        // --report=FILE: one JSON line per input
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

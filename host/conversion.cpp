@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "block_file.h"
+#include "display_name.h"
 #include "error_text.h"
 #include "format_check.h"
 #include "formats.h"
+#include "input_digest.h"
 #include "m11_header.h"
 #include "odt_limits.h"
 #include "output_buffer.h"
@@ -17,7 +19,7 @@
 namespace m11view {
 
 std::string diagnostic(const std::string &subject, const std::string &reason) {
-  return "m11view: " + subject + ": " + reason + "\n";
+  return "m11view: " + displayName(subject) + ": " + reason + "\n";
 }
 
 namespace {
@@ -45,19 +47,12 @@ bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFi
   return error.empty();
 }
 
-}  // namespace
-
-ConversionResult convertToFd(const FilterLibrary &filter, const Options &options,
-                             const std::string &input, const std::string &title, int fd,
-                             const std::string &outputName) {
-  ConversionResult result;
-  HostBlockFile file;
-  std::string error;
-  if (!openBlockFile(input, file, error)) {
-    result.ok = false;
-    result.messages = diagnostic(input, error);
-    return result;
-  }
+// The checks and the decoding of an opened input; `file` stays open for
+// the caller, which records what was read of it.
+void convertOpened(const FilterLibrary &filter, const Options &options, const std::string &input,
+                   const std::string &title, HostBlockFile &file, int fd,
+                   const std::string &outputName, const std::string &heading,
+                   ConversionResult &result) {
   // The ODT writer holds the whole document in memory: a document over
   // the limit is refused before any of it is decoded.
   if (options.format == Format::Odt) {
@@ -65,50 +60,81 @@ ConversionResult convertToFd(const FilterLibrary &filter, const Options &options
     readAhead(file, options.maxOdtBytes + 1);
     const std::string refusal = odtSizeRefusal(file.size, file.ended, options.maxOdtBytes);
     if (!refusal.empty()) {
-      closeBlockFile(file);
-      return {false, diagnostic(input, refusal)};
+      addError(result, input, input, refusal);
+      return;
     }
   }
   DocumentInfo info;
   info.title = title;
   const FormatVerdict verdict = judgeFormat(file);
+  result.verdict = verdict;
   info.looksLikeDocument = verdict.looksLikeDocument;
   info.notADocumentReason = verdict.reason;
   if (!verdict.looksLikeDocument) {
     const std::string message = "does not look like a Mass 11 document (" + verdict.reason + ")";
     if (options.strict) {
-      closeBlockFile(file);
-      return {false, diagnostic(input, message)};
+      addError(result, input, input, message);
+      return;
     }
     // A short file keeps the warning it always had.
-    result.messages = diagnostic(input, file.size < kHeaderSize
-                                            ? "warning: only " + std::to_string(file.size) +
-                                                  " bytes, shorter than the " +
-                                                  std::to_string(kHeaderSize) + "-byte header"
-                                            : message);
+    if (file.size < kHeaderSize) {
+      const std::string shortFile = "only " + std::to_string(file.size) +
+                                    " bytes, shorter than the " + std::to_string(kHeaderSize) +
+                                    "-byte header";
+      addWarning(result, input, "warning: " + shortFile, shortFile);
+    } else {
+      addWarning(result, input, message, message);
+    }
   }
   OutputBuffer out(fd);
-  if (!decodeInto(filter, options, file, info, out, error)) {
-    result.ok = false;
-    result.messages += diagnostic(input, error);
-  }
+  out.append(heading);
+  result.shown = true;
+  std::string error;
+  if (!decodeInto(filter, options, file, info, out, error)) addError(result, input, input, error);
   if (!file.spoolError.empty()) {
-    result.ok = false;
-    result.messages += diagnostic(input, "read only in part: " + file.spoolError);
+    addError(result, input, input, "read only in part: " + file.spoolError);
   }
   if (file.truncated) {
-    result.messages += diagnostic(input, "warning: only the first 4 GiB were read (the most a "
-                                         "document can address); the rest was not");
+    const std::string truncated =
+        "only the first 4 GiB were read (the most a document can address); the rest was not";
+    addWarning(result, input, "warning: " + truncated, truncated);
   }
   if (file.readErrno != 0) {
-    result.ok = false;
-    result.messages += diagnostic(input, std::string("read error: ") + errorText(file.readErrno));
+    addError(result, input, input, std::string("read error: ") + errorText(file.readErrno));
   }
+  if (!out.flush()) addError(result, input, outputName, errorText(out.writeErrno()));
+}
+
+}  // namespace
+
+void addWarning(ConversionResult &result, const std::string &input, const std::string &message,
+                const std::string &text) {
+  result.messages += diagnostic(input, message);
+  result.warnings.push_back(text);
+}
+
+void addError(ConversionResult &result, const std::string &input, const std::string &subject,
+              const std::string &reason) {
+  result.ok = false;
+  result.messages += diagnostic(subject, reason);
+  result.errors.push_back(subject == input ? reason : displayName(subject) + ": " + reason);
+}
+
+ConversionResult convertToFd(const FilterLibrary &filter, const Options &options,
+                             const std::string &input, const std::string &title, int fd,
+                             const std::string &outputName, const std::string &heading) {
+  ConversionResult result;
+  HostBlockFile file;
+  std::string error;
+  if (!openBlockFile(input, file, error)) {
+    addError(result, input, input, error);
+    return result;
+  }
+  result.opened = true;
+  convertOpened(filter, options, input, title, file, fd, outputName, heading, result);
+  result.size = file.size;
+  if (!options.reportPath.empty()) result.sha256 = digestOfInput(file);
   closeBlockFile(file);
-  if (!out.flush()) {
-    result.ok = false;
-    result.messages += diagnostic(outputName, errorText(out.writeErrno()));
-  }
   return result;
 }
 

@@ -35,7 +35,7 @@ TEST(Errors, BadInputsAreReportedAndTheOthersStillConverted) {
   fs::create_directory(dir / "folder");
   const auto r = runM11view({"--format=plain", missing, dir / "folder", good});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "good one\ngood two\n");
+  EXPECT_EQ(r.out, "==> " + good + " <==\ngood one\ngood two\n");
   EXPECT_EQ(r.err, "m11view: " + missing + ": No such file or directory\n" + "m11view: " +
                        (dir / "folder") + ": Is a directory\n");
 }

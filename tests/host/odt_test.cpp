@@ -607,9 +607,9 @@ TEST_F(Odt, StandardOutputTakesOnePackageAndNoTerminal) {
   const std::string a = dir.file("a.m11", odtdoc::build("a\n"));
   const std::string b = dir.file("b.m11", odtdoc::build("b\n"));
   const RunResult two = runM11view({"--format=odt", a, b});
-  EXPECT_EQ(two.status, 1);
-  EXPECT_EQ(two.err, "m11view: standard output: one ODT package at a time on standard output: use -o "
-                     "DIR for several documents\n");
+  EXPECT_EQ(two.status, 2);
+  EXPECT_EQ(two.err.rfind("m11view: an ODT package holds one document: use -o DIR to convert several\n"
+                          "usage: m11view ", 0), 0u) << two.err;
   EXPECT_EQ(two.out, "");
 
   int terminal = -1;

@@ -1,0 +1,544 @@
+// m11view over folders and pipes: several documents on standard output,
+// walking directories with -r, the report, interruptions, directories that
+// cannot be written, names that are not UTF-8, and what a terminal shows.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "m11view_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using m11doc::Document;
+using m11host::kEnd;
+using m11host::readFile;
+using m11host::runM11view;
+using m11host::ScratchDir;
+
+std::string letter(const std::string &word) {
+  return Document().text(word + " one" + kEnd).text(word + " two" + kEnd).str();
+}
+
+// Plain text long enough to be judged: it is no document, and says so.
+std::string notADocument() {
+  std::string text;
+  while (text.size() < 3000) text += "Plain text, as in a README, line after line.\n";
+  return text;
+}
+
+bool contains(const std::string &haystack, const std::string &needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+std::string run(const std::string &command) {
+  FILE *p = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+std::string sha256sum(const std::string &path) { return run("sha256sum '" + path + "'").substr(0, 64); }
+
+// Every file below `dir`, relative to it, in order.
+std::vector<std::string> filesBelow(const fs::path &dir) {
+  std::vector<std::string> files;
+  for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), dir).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The ==> NAME <== lines of an output, in order.
+std::vector<std::string> nameLines(const std::string &out) {
+  std::vector<std::string> names;
+  for (size_t at = out.find("==> "); at != std::string::npos; at = out.find("==> ", at + 1)) {
+    names.push_back(out.substr(at + 4, out.find(" <==", at) - at - 4));
+  }
+  return names;
+}
+
+// Runs `argv` (a program looked up in PATH) with standard input from
+// /dev/null and the signals that m11view catches at their defaults, so
+// that a test run from a background shell still sees them work.
+struct Process {
+  int waitStatus = 0;
+  std::string out;
+  std::string err;
+  int exitStatus() const { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
+};
+
+void resetSignals() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+}
+
+void execute(const std::vector<std::string> &argv) {
+  std::vector<std::string> copies(argv);
+  std::vector<char *> args;
+  for (auto &a : copies) args.push_back(a.data());
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+Process runProcess(const std::vector<std::string> &argv) {
+  ScratchDir io;
+  const std::string outPath = io / "out", errPath = io / "err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    resetSignals();
+    execute(argv);
+  }
+  Process p;
+  waitpid(pid, &p.waitStatus, 0);
+  p.out = readFile(outPath);
+  p.err = readFile(errPath);
+  return p;
+}
+
+std::vector<std::string> m11view(std::initializer_list<std::string> args) {
+  std::vector<std::string> argv = {M11VIEW_BINARY};
+  argv.insert(argv.end(), args);
+  return argv;
+}
+
+rapidjson::Document parseJson(const std::string &line) {
+  rapidjson::Document d;
+  d.Parse(line.c_str());
+  EXPECT_FALSE(d.HasParseError()) << line;
+  return d;
+}
+
+std::vector<std::string> linesOf(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// ---- several documents on standard output ----------------------------------
+
+TEST(StandardOutput, ANameLineComesBeforeEachOfSeveralDocuments) {
+  ScratchDir dir;
+  const std::string a = dir.file("a.m11", letter("alpha"));
+  const std::string b = dir.file("b.m11", letter("beta"));
+  const std::string missing = dir / "missing.m11";
+  for (const char *format : {"--format=text", "--format=plain", "--format=trace"}) {
+    const std::string aloneA = runM11view({format, a}).out;
+    const std::string aloneB = runM11view({format, b}).out;
+    EXPECT_FALSE(contains(aloneA, "==>")) << "a single document has no name line";
+    // A file that shows nothing has no name line, and no blank line.
+    const auto r = runM11view({format, a, missing, "-"}, letter("beta"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "==> " + a + " <==\n" + aloneA + "\n==> standard input <==\n" + aloneB) << format;
+    EXPECT_EQ(r.err, "m11view: " + missing + ": No such file or directory\n");
+  }
+  // JSON Lines follow one another; each document record names its file.
+  const std::string jsonA = runM11view({"--format=json", a}).out;
+  const std::string jsonB = runM11view({"--format=json", b}).out;
+  const auto json = runM11view({"--format=json", a, b});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out, jsonA + jsonB);
+  EXPECT_EQ(std::string(parseJson(linesOf(jsonB)[0])["file"].GetString()), "b.m11");
+}
+
+TEST(StandardOutput, HtmlAndOdtTakeSeveralDocumentsOnlyIntoADirectory) {
+  ScratchDir dir;
+  const std::string a = dir.file("a.m11", letter("alpha"));
+  const std::string b = dir.file("b.m11", letter("beta"));
+  fs::create_directories(dir / "two/sub");
+  dir.file("two/x.m11", letter("x"));
+  dir.file("two/sub/y.m11", letter("y"));
+  fs::create_directories(dir / "one");
+  dir.file("one/only.m11", letter("only"));
+  const std::vector<std::vector<std::string>> refused = {
+      {"--format=html", a, b}, {"--format=odt", a, b}, {"--format=html", "-r", dir / "two"}};
+  for (const auto &args : refused) {
+    const auto r = runM11view(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("m11view: ", 0), 0u) << r.err;
+    EXPECT_TRUE(contains(r.err, "use -o DIR to convert several\nusage: m11view ")) << r.err;
+  }
+  // A walk that finds one document is one document.
+  const auto one = runM11view({"--format=html", "-r", dir / "one"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_TRUE(contains(one.out, "<title>only.m11</title>")) << one.out;
+}
+
+// ---- walking directories ---------------------------------------------------
+
+TEST(Recursive, MirrorsEachDirectoryUnderItsBaseName) {
+  ScratchDir dir;
+  const std::string tree = dir / "archive";
+  fs::create_directories(tree + "/a/deep/er");
+  fs::create_directories(dir / "elsewhere");
+  dir.file("archive/top.m11", letter("top"));
+  const std::string b = dir.file("archive/a/b.m11", letter("bee"));
+  dir.file("archive/a/deep/er/C.M11", letter("sea"));
+  dir.file("archive/a/notes.txt", letter("not by its name"));
+  const std::string junk = dir.file("archive/a/junk.m11", notADocument());
+  dir.file("elsewhere/x.m11", letter("x"));
+  fs::create_directory_symlink(dir / "elsewhere", tree + "/linked");   // not followed
+  fs::create_symlink(dir / "elsewhere/x.m11", tree + "/file-link.m11");  // converted
+  // DIR lies inside the tree: what is in it from an earlier run is no input.
+  fs::create_directories(tree + "/out");
+  dir.file("archive/out/earlier.m11", letter("earlier"));
+
+  const auto r = runM11view({"-r", "-o", tree + "/out", tree + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(r.err.rfind("m11view: " + junk + ": does not look like a Mass 11 document (", 0), 0u) << r.err;
+  const std::vector<std::string> expected = {
+      "archive/a/b.txt",        "archive/a/deep/er/C.txt", "archive/a/junk.txt",
+      "archive/file-link.txt",  "archive/top.txt",        "earlier.m11"};
+  EXPECT_EQ(filesBelow(tree + "/out"), expected);
+  EXPECT_EQ(readFile(tree + "/out/archive/a/b.txt"), runM11view({b}).out);
+  EXPECT_TRUE(contains(readFile(tree + "/out/archive/file-link.txt"), "x one"));
+}
+
+TEST(Recursive, FilesComeInTheOrderOfTheirPathsAndIncludeChoosesThem) {
+  ScratchDir dir;
+  const std::string t = dir / "t";
+  fs::create_directories(t + "/a");
+  for (const char *name : {"z.m11", "a/y.m11", "B.M11", "n.doc", "n.wp", "a.m11.bak"}) {
+    dir.file(std::string("t/") + name, letter(name));
+  }
+  const auto byName = runM11view({"--format=plain", "-r", t});
+  EXPECT_EQ(byName.status, 0) << byName.err;
+  EXPECT_EQ(nameLines(byName.out), (std::vector<std::string>{t + "/B.M11", t + "/a/y.m11", t + "/z.m11"}));
+  const auto chosen = runM11view({"--format=plain", "-r", "--include=*.doc", "--include", "*.wp", t});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(nameLines(chosen.out), (std::vector<std::string>{t + "/n.doc", t + "/n.wp"}));
+
+  const auto noR = runM11view({"--include=*.doc", t});
+  EXPECT_EQ(noR.status, 2);
+  EXPECT_TRUE(contains(noR.err, "\nusage: m11view ")) << noR.err;
+  fs::create_directories(dir / "empty");
+  const auto empty = runM11view({"-r", dir / "empty"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.err, "m11view: " + (dir / "empty") + ": no file ending in .m11 in it\n");
+}
+
+TEST(Recursive, NeverWritesThroughALinkFoundInTheOutputDirectory) {
+  ScratchDir dir;
+  fs::create_directories(dir / "archive");
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "elsewhere");
+  dir.file("archive/a.m11", letter("a"));
+  dir.file("archive/b.m11", letter("b"));
+  fs::create_directory_symlink(dir / "elsewhere", dir / "out/archive");
+  const auto r = runM11view({"-r", "-o", dir / "out", dir / "archive"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "m11view: " + (dir / "out/archive") +
+                       ": cannot write here: a symbolic link, not followed out of the output "
+                       "directory\n");
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
+// ---- the report ------------------------------------------------------------
+
+TEST(Report, OneLinePerInputWithItsDigestVerdictAndOutcome) {
+  ScratchDir dir;
+  const std::string good = dir.file("good.m11", letter("good"));
+  const std::string junk = dir.file("junk.m11", notADocument());
+  const std::string missing = dir / "missing.m11";
+  const std::string piped = letter("piped");
+  const std::string pipedCopy = dir.file("piped.copy", piped);
+  const std::string out = dir / "out", report = dir / "r.jsonl";
+  const auto r = runM11view({"-o", out, "--report=" + report, good, junk, missing, "-"}, piped);
+  EXPECT_EQ(r.status, 1);
+
+  const std::vector<std::string> lines = linesOf(readFile(report));
+  ASSERT_EQ(lines.size(), 4u);
+  const std::set<std::string> keys = {"path", "size", "sha256", "looks_like_mass11", "format_warning",
+                                      "output", "status", "warnings", "error"};
+  std::vector<rapidjson::Document> records;
+  for (const std::string &line : lines) {
+    records.push_back(parseJson(line));
+    std::set<std::string> seen;
+    for (const auto &m : records.back().GetObject()) seen.insert(m.name.GetString());
+    EXPECT_EQ(seen, keys) << line;
+  }
+  const auto str = [](const rapidjson::Value &v) { return std::string(v.GetString()); };
+
+  const auto &g = records[0];
+  EXPECT_EQ(str(g["path"]), good);
+  EXPECT_EQ(g["size"].GetUint64(), fs::file_size(good));
+  EXPECT_EQ(str(g["sha256"]), sha256sum(good));
+  EXPECT_TRUE(g["looks_like_mass11"].GetBool());
+  EXPECT_TRUE(g["format_warning"].IsNull());
+  EXPECT_EQ(str(g["output"]), out + "/good.txt");
+  EXPECT_EQ(str(g["status"]), "converted");
+  EXPECT_TRUE(g["warnings"].GetArray().Empty());
+  EXPECT_TRUE(g["error"].IsNull());
+
+  const auto &j = records[1];
+  EXPECT_EQ(str(j["sha256"]), sha256sum(junk));
+  EXPECT_FALSE(j["looks_like_mass11"].GetBool());
+  EXPECT_FALSE(str(j["format_warning"]).empty());
+  EXPECT_EQ(str(j["status"]), "warned");
+  ASSERT_EQ(j["warnings"].GetArray().Size(), 1u);
+  EXPECT_EQ(str(j["warnings"][0]).rfind("does not look like a Mass 11 document (", 0), 0u);
+  EXPECT_EQ(str(j["output"]), out + "/junk.txt");
+
+  const auto &m = records[2];
+  EXPECT_EQ(str(m["status"]), "failed");
+  EXPECT_EQ(str(m["error"]), "No such file or directory");
+  for (const char *key : {"size", "sha256", "looks_like_mass11", "output"}) EXPECT_TRUE(m[key].IsNull()) << key;
+
+  const auto &s = records[3];
+  EXPECT_EQ(str(s["path"]), "-");
+  EXPECT_EQ(s["size"].GetUint64(), piped.size());
+  EXPECT_EQ(str(s["sha256"]), sha256sum(pipedCopy));
+  EXPECT_EQ(str(s["output"]), out + "/stdin.txt");
+
+  // Nothing but the report is left beside it (its temporary file is gone).
+  EXPECT_EQ(filesBelow(dir.path()),
+            (std::vector<std::string>{"good.m11", "junk.m11", "out/good.txt", "out/junk.txt",
+                                      "out/stdin.txt", "piped.copy", "r.jsonl"}));
+}
+
+TEST(Report, ThroughAPipeTheDigestIsOfWhatWasRead) {
+  ScratchDir dir;
+  const std::string report = dir / "r.jsonl";
+  const std::string command = "printf '' | '" M11VIEW_BINARY "' --format=plain --report='" + report + "' - 2>/dev/null";
+  ASSERT_EQ(system(command.c_str()), 0);
+  const auto line = parseJson(linesOf(readFile(report)).at(0));
+  EXPECT_EQ(std::string(line["sha256"].GetString()),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");  // no bytes
+  EXPECT_EQ(line["size"].GetUint64(), 0u);
+  EXPECT_EQ(std::string(line["output"].GetString()), "-");
+  EXPECT_EQ(std::string(line["status"].GetString()), "warned");  // shorter than a header
+}
+
+TEST(Report, IsNeverWrittenOverAnInputOrAnOutput) {
+  ScratchDir dir;
+  const std::string a = dir.file("a.m11", letter("a"));
+  const auto overInput = runM11view({"--format=plain", "--report=" + a, a});
+  EXPECT_EQ(overInput.status, 1);
+  EXPECT_EQ(overInput.err, "m11view: " + a + ": not written: it is one of the inputs\n");
+  EXPECT_EQ(overInput.out, "") << "nothing is converted";
+  EXPECT_EQ(readFile(a), letter("a"));
+  fs::create_directory(dir / "out");
+  const auto overOutput = runM11view({"-o", dir / "out", "--report=" + (dir / "out/a.txt"), a});
+  EXPECT_EQ(overOutput.status, 1);
+  EXPECT_EQ(overOutput.err, "m11view: " + (dir / "out/a.txt") + ": not written: it is the output of " + a + "\n");
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// ---- interruptions ---------------------------------------------------------
+
+// The input is a FIFO that never ends: m11view has made its temporary
+// output and its temporary report, and waits for the document.
+TEST(Signals, LeaveNoTemporaryFileBehind) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    ScratchDir dir;
+    const std::string fifo = dir / "endless.m11";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = dir / "out", reports = dir / "reports";
+    fs::create_directory(reports);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      resetSignals();
+      execute(m11view({"-o", out, "--report=" + reports + "/r.jsonl", fifo}));
+    }
+    // Opening the FIFO returns once m11view has opened it, after it made
+    // its temporary files.
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(filesBelow(out).size(), 1u) << "the temporary output is there";
+    EXPECT_EQ(filesBelow(reports).size(), 1u) << "the temporary report is there";
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << " " << status;
+    EXPECT_TRUE(fs::is_empty(out)) << strsignal(sig);
+    EXPECT_TRUE(fs::is_empty(reports)) << strsignal(sig);
+  }
+}
+
+// ---- directories that cannot be written ------------------------------------
+
+// Root writes anyway: m11view then runs as nobody.
+std::vector<std::string> unprivileged(std::vector<std::string> argv) {
+  if (geteuid() != 0) return argv;
+  argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  return argv;
+}
+
+TEST(Directory, ThatCannotBeWrittenIsSaidOnceAndStopsTheBatch) {
+  if (geteuid() == 0 && system("command -v setpriv >/dev/null") != 0) {
+    GTEST_SKIP() << "setpriv (util-linux) is needed to run m11view as another user than root";
+  }
+  ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::create_directories(dir / "tree");
+  fs::permissions(dir / "tree", fs::perms(0755));
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 4; ++i) inputs.push_back(dir.file("tree/d" + std::to_string(i) + ".m11", letter("d")));
+  for (const auto &f : inputs) fs::permissions(f, fs::perms(0644));
+  // DIR itself, and the mirror of a tree inside a DIR that may be written.
+  fs::create_directories(dir / "locked");
+  fs::create_directories(dir / "open/tree");
+  fs::permissions(dir / "locked", fs::perms(0555));
+  fs::permissions(dir / "open", fs::perms(0777));
+  fs::permissions(dir / "open/tree", fs::perms(0555));
+  struct Case {
+    std::vector<std::string> args;
+    std::string unwritable;
+  };
+  const std::vector<Case> cases = {
+      {{"-o", dir / "locked", inputs[0], inputs[1], inputs[2], inputs[3]}, dir / "locked"},
+      {{"-r", "-o", dir / "open", dir / "tree"}, dir / "open/tree"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> argv = {M11VIEW_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Process p = runProcess(unprivileged(argv));
+    EXPECT_EQ(p.exitStatus(), 1) << p.err;
+    EXPECT_EQ(p.err, "m11view: " + c.unwritable + ": cannot write here: Permission denied\n");
+    EXPECT_TRUE(fs::is_empty(c.unwritable));
+  }
+}
+
+// ---- names that are not UTF-8 ----------------------------------------------
+
+TEST(Names, ThatAreNotUtf8KeepTheirBytesAndShowTheReplacementCharacter) {
+  ScratchDir dir;
+  const std::string latin1 = "caf\xE9", shown = "caf\xEF\xBF\xBD";  // é in Latin-1; U+FFFD
+  const std::string path = dir.file(latin1 + ".m11", notADocument());
+  const std::string other = dir.file("other.m11", letter("other"));
+  const std::string out = dir / "out";
+  const auto r = runM11view({"--format=json", "-o", out, "--report=" + (dir / "r.jsonl"), path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("m11view: " + (dir / (shown + ".m11")) + ": does not look like", 0), 0u) << r.err;
+  ASSERT_TRUE(fs::exists(out + "/" + latin1 + ".jsonl"));
+  const auto document = parseJson(linesOf(readFile(out + "/" + latin1 + ".jsonl"))[0]);
+  EXPECT_EQ(std::string(document["file"].GetString()), shown + ".m11");
+  const auto report = parseJson(linesOf(readFile(dir / "r.jsonl"))[0]);
+  EXPECT_EQ(std::string(report["path"].GetString()), dir / (shown + ".m11"));
+  EXPECT_EQ(std::string(report["output"].GetString()), out + "/" + shown + ".jsonl");
+
+  const auto html = runM11view({"--format=html", "-o", out, path});
+  EXPECT_TRUE(contains(readFile(out + "/" + latin1 + ".html"), "<title>" + shown + ".m11</title>"));
+  const auto plain = runM11view({"--format=plain", other, path});
+  EXPECT_EQ(nameLines(plain.out), (std::vector<std::string>{other, dir / (shown + ".m11")}));
+  (void)html;
+}
+
+// ---- progress and the summary on a terminal ---------------------------------
+
+// m11view with standard error on a pseudo-terminal and standard output in
+// a file; what the terminal showed, with the terminal's \r\n made \n.
+std::string onTerminal(const std::vector<std::string> &argv, const std::string &stdoutPath) {
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    resetSignals();
+    execute(argv);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
+    if (n > 0) shown.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  for (size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.replace(at, 2, "\n");
+  return shown;
+}
+
+// The pieces between carriage returns and newlines: a message that the
+// progress line garbled would not be one of them.
+std::vector<std::string> pieces(const std::string &shown) {
+  std::vector<std::string> all;
+  std::string piece;
+  for (char c : shown) {
+    if (c == '\r' || c == '\n') {
+      all.push_back(piece);
+      piece.clear();
+    } else {
+      piece.push_back(c);
+    }
+  }
+  all.push_back(piece);
+  return all;
+}
+
+bool hasPiece(const std::vector<std::string> &all, const std::string &piece) {
+  return std::find(all.begin(), all.end(), piece) != all.end();
+}
+
+TEST(Terminal, ShowsProgressAndASummaryUnlessQuietOrRedirected) {
+  ScratchDir dir;
+  const std::string a = dir.file("a.m11", letter("a"));
+  const std::string b = dir.file("b.m11", letter("b"));
+  const std::string junk = dir.file("junk.m11", notADocument());
+  const std::string missing = dir / "missing.m11";
+  const std::string warning = "m11view: " + junk + ": does not look like a Mass 11 document (";
+  const std::string failure = "m11view: " + missing + ": No such file or directory";
+  const std::string summary = "m11view: 2 converted, 1 with warnings, 1 failed\n";
+  const std::string stdoutPath = dir / "stdout";
+
+  for (const bool toDirectory : {true, false}) {
+    std::vector<std::string> argv = {M11VIEW_BINARY, "-j", "2", a, junk, missing, b};
+    if (toDirectory) argv.insert(argv.begin() + 1, {"-o", dir / "out"});
+    const std::string shown = onTerminal(argv, stdoutPath);
+    EXPECT_TRUE(contains(shown, "\rm11view: [0/4] ")) << shown;
+    EXPECT_TRUE(contains(shown, "m11view: [4/4] ")) << shown;
+    // The progress line is blanked out before the summary, which ends it all.
+    ASSERT_GE(shown.size(), summary.size());
+    EXPECT_EQ(shown.substr(shown.size() - summary.size()), summary) << shown;
+    const std::string beforeSummary = shown.substr(0, shown.size() - summary.size());
+    EXPECT_EQ(beforeSummary.back(), '\r');
+    const auto all = pieces(shown);
+    EXPECT_TRUE(hasPiece(all, failure)) << shown;
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const std::string &p) { return p.rfind(warning, 0) == 0; }))
+        << shown;
+    EXPECT_LT(shown.find(warning), shown.find(failure)) << "messages keep the order of the files";
+  }
+
+  const std::string quiet = onTerminal({M11VIEW_BINARY, "--quiet", "-o", dir / "q", a, junk, missing, b}, stdoutPath);
+  EXPECT_FALSE(contains(quiet, "\r")) << quiet;
+  EXPECT_FALSE(contains(quiet, "converted,")) << quiet;
+  EXPECT_TRUE(contains(quiet, failure + "\n")) << quiet;
+
+  const std::string single = onTerminal({M11VIEW_BINARY, "-o", dir / "s", a}, stdoutPath);
+  EXPECT_EQ(single, "") << "one file is no batch";
+
+  const auto redirected = runM11view({"-o", dir / "r", a, junk, missing, b});
+  EXPECT_FALSE(contains(redirected.err, "\r")) << redirected.err;
+  EXPECT_FALSE(contains(redirected.err, "converted,")) << redirected.err;
+  EXPECT_EQ(linesOf(redirected.err).size(), 2u) << redirected.err;
+}
+
+}  // namespace
