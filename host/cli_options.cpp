@@ -306,7 +306,7 @@ const char *helpText() {
          "Options:\n"
          "  --format=FORMAT  text   the laid-out page, 10 characters per inch (default)\n"
          "                   plain  the text only, one line per paragraph, UTF-8\n"
-         "                   html   one standalone HTML page\n"
+         "                   html   one standalone HTML page of the printed pages\n"
          "                   trace  every call between m11view and the filter\n"
          "                   odt    an OpenDocument text to open and edit in an office\n"
          "                          suite (never written to a terminal)\n"

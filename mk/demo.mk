@@ -11,16 +11,29 @@ M11VIEW       = $(BUILD)/bin/m11view
 # Lists the output with extension $(1) of every sample, each as $(2)/NAME.$(1).
 demo_list = for f in $(DEMO_SAMPLES); do n=$$(basename $$f .m11); echo "  $(2)/$$n.$(1)"; done
 
-demo: build
+DEMO_LOG      = $(BUILD)/build.log
+
+# The build says one line; all it prints goes to $(DEMO_LOG), whose end is
+# shown when it fails.
+demo-build: deps
+	@mkdir -p $(BUILD)
+	@echo "Building into $(BUILD)/ (the compiler's output goes to $(DEMO_LOG)) ..."
+	@{ $(CONFIGURE) && cmake --build $(BUILD) -j $(JOBS); } > $(DEMO_LOG) 2>&1 || \
+	  { tail -n 30 $(DEMO_LOG); echo "The build failed; all of its output is in $(DEMO_LOG)."; exit 1; }
+	@echo "Built: $(BUILD)/bin/m11view and $(BUILD)/lib/libvs_m11.so."
+
+.PHONY: demo-build
+
+demo: demo-build
 	@mkdir -p $(DEMO_DIR)
 	@rm -f $(DEMO_DIR)/*.txt $(DEMO_DIR)/*.html $(DEMO_DIR)/*.odt $(DEMO_DIR)/*.jsonl
 ifeq ($(strip $(DEMO_SAMPLES)),)
 	@echo "There are no samples/*.m11 to convert."
 else
-	@$(M11VIEW) --format=text -o $(DEMO_DIR) $(DEMO_SAMPLES)
-	@$(M11VIEW) --format=html -o $(DEMO_DIR) $(DEMO_SAMPLES)
-	@$(M11VIEW) --format=odt -o $(DEMO_DIR) $(DEMO_SAMPLES)
-	@$(M11VIEW) --format=json -o $(DEMO_DIR) $(DEMO_SAMPLES)
+	@$(M11VIEW) --quiet --format=text -o $(DEMO_DIR) $(DEMO_SAMPLES)
+	@$(M11VIEW) --quiet --format=html -o $(DEMO_DIR) $(DEMO_SAMPLES)
+	@$(M11VIEW) --quiet --format=odt -o $(DEMO_DIR) $(DEMO_SAMPLES)
+	@$(M11VIEW) --quiet --format=json -o $(DEMO_DIR) $(DEMO_SAMPLES)
 	@echo
 	@echo "==== samples/$(DEMO_SHOWN).m11, as m11view shows it ($(DEMO_DIR)/$(DEMO_SHOWN).txt) ===="
 	@echo

@@ -8,17 +8,21 @@ DEPS_CHECK ?= yes
 
 need_packages = $(if $(filter yes,$(DEPS_CHECK)),@sh mk/deps.sh need $(1),@:)
 
-.PHONY: deps deps-hardening deps-bench
+.PHONY: deps deps-install deps-hardening deps-bench
 
-# make, make test, make test-sanitize, make demo, make install
+# make, make test, make test-sanitize, make demo
 deps:
+	$(call need_packages,build test)
+
+# make install, which builds no tests
+deps-install:
 	$(call need_packages,build)
 
 # make fuzz, make memcheck (make test-sanitize needs only gcc's own
 # sanitizer runtimes, which come with g++)
 deps-hardening:
-	$(call need_packages,build hardening)
+	$(call need_packages,build test hardening)
 
 # make bench
 deps-bench:
-	$(call need_packages,build bench)
+	$(call need_packages,build test bench)
