@@ -66,6 +66,13 @@ peak_rss_of() {
 # Peak resident set of m11view --format=plain on one file, in kB.
 peak_rss_kb() { peak_rss_of "$BIN/m11view" --format=plain "$1"; }
 
+# The same with the file coming through a pipe, which m11view cannot read
+# in place (only m11view is measured, not cat).
+piped_peak_rss_kb() {
+  cat "$1" | /usr/bin/time -v "$BIN/m11view" --format=plain - 2>"$WORK/time.log" >/dev/null
+  awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$WORK/time.log"
+}
+
 load() { cut -d' ' -f1 /proc/loadavg; }
 
 machine() {
@@ -119,10 +126,15 @@ memory() {
   local small big diff
   small=$(peak_rss_kb "$WORK/small.m11")
   big=$(peak_rss_kb "$WORK/big.m11")
-  rm -f "$WORK/big.m11"
   diff=$((big - small))
   row "m11view --format=plain peak RSS, 1 MB → $BIG_DOC document" "$small kB → $big kB ($diff kB)" "≤ 1024 kB more" \
     "$(at_most "$diff" 1024)"
+  small=$(piped_peak_rss_kb "$WORK/small.m11")
+  big=$(piped_peak_rss_kb "$WORK/big.m11")
+  rm -f "$WORK/big.m11"
+  diff=$((big - small))
+  row "m11view --format=plain - peak RSS, piped, 1 MB → $BIG_DOC document" "$small kB → $big kB ($diff kB)" \
+    "≤ 1024 kB more" "$(at_most "$diff" 1024)"
 }
 
 peer() {
