@@ -33,9 +33,8 @@ std::string odtStandardOutputRefusal(const Options &options, int fd) {
     return "an ODT package is not written to a terminal: redirect standard output to a file, "
            "or use -o DIR";
   }
-  if (options.files.size() > 1) {
-    return "one ODT package at a time on standard output: use -o DIR for several documents";
-  }
+  // Several packages on standard output are refused for every format that
+  // holds one document per file, once the inputs are known (batch.cpp).
   return {};
 }
 

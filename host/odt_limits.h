@@ -24,7 +24,8 @@ uint64_t odtMemoryShare(const Options &options, bool regularFile, int64_t size);
 
 // The reason the ODT packages of `options` are not written to standard
 // output `fd`, or empty when they may be: a package is binary, which a
-// terminal would show as noise, and two packages in a row are no package.
+// terminal would show as noise. (Two packages in a row, which are no
+// package, are refused with the other one-document formats.)
 std::string odtStandardOutputRefusal(const Options &options, int fd);
 
 }  // namespace m11view
