@@ -135,8 +135,8 @@ typedef struct StreamFileInfo {
  * lives inside the FilterProc and stays unchanged until the next ruler is
  * applied. */
 typedef struct TabStop {
-  uint16_t type;        /* 1 'T'/'W', 2 '>', 3 'V', 4 'D' (decimal) */
-  uint16_t decimalChar; /* type 4: the character to align on; else 0 */
+  uint16_t type;        /* a VW_TAB_* */
+  uint16_t decimalChar; /* VW_TAB_DECIMAL: the character to align on; else 0 */
   uint16_t leader;      /* fill character: ' ', '-', '.' or '_' */
   uint16_t reserved;    /* always 0 */
   uint32_t position;    /* twips from the left edge of the ruler */
@@ -234,17 +234,17 @@ enum {
  * ever called. Every routine receives its own arguments, then user1, user2. */
 enum {
   VW_RTN_EMIT_CHAR = 1,          /* SoEmitChar: ch 1..255 (code page 437) */
-  VW_RTN_EMIT_CHAR_CLASS = 2,    /* SoEmitCharClass: ch 0..255, class 1, 2, 7 */
-  VW_RTN_EMIT_SPECIAL = 3,       /* SoEmitSpecial: code 1, 3, 4, 6, 7, 9; then 1 */
-  VW_RTN_SET_ATTRIBUTE = 4,      /* SoSetAttribute: code 2, 4, 5, 10, 11; on 1/0 */
-  VW_RTN_SET_ALIGNMENT = 6,      /* SoSetAlignment: 1, 3 or 4 */
+  VW_RTN_EMIT_CHAR_CLASS = 2,    /* SoEmitCharClass: ch 0..255, a VW_CLASS_* */
+  VW_RTN_EMIT_SPECIAL = 3,       /* SoEmitSpecial: a VW_SPECIAL_*; then 1 */
+  VW_RTN_SET_ATTRIBUTE = 4,      /* SoSetAttribute: a VW_ATTR_*; on 1/0 */
+  VW_RTN_SET_ALIGNMENT = 6,      /* SoSetAlignment: a VW_ALIGN_* */
   VW_RTN_SET_INDENTS = 7,        /* SoSetIndents: first, right, left (twips) */
   VW_RTN_BEGIN_TAB_LIST = 8,     /* SoBeginTabList */
   VW_RTN_END_TAB_LIST = 9,       /* SoEndTabList */
   VW_RTN_ADD_TAB_STOP = 10,      /* SoAddTabStop */
   VW_RTN_SET_MARGINS = 11,       /* SoSetMargins: left, right (twips) */
-  VW_RTN_BEGIN_SUBDOCUMENT = 12, /* SoBeginSubdocument: kind 1..4, variant 0, 1, 3 */
-  VW_RTN_SIGNAL_BREAK = 13,      /* SoSignalBreak: code 1, 2, 6, 7; then 0 */
+  VW_RTN_BEGIN_SUBDOCUMENT = 12, /* SoBeginSubdocument: a VW_SUBDOC_*, a VW_NUMBER_* */
+  VW_RTN_SIGNAL_BREAK = 13,      /* SoSignalBreak: a VW_BREAK_*; then 0 */
   VW_RTN_SET_SECTION_KIND = 26,  /* SoSetSectionKind: 0 */
   VW_RTN_SET_LINE_SPACING = 46   /* SoSetLineSpacing: 2, value, 0, 0 */
 };
@@ -255,6 +255,69 @@ enum {
   VW_BREAK_END = 2,            /* end of document; the answer is not read */
   VW_BREAK_SUBDOC_OPEN = 6,    /* 1 = announce the subdocument at the next call */
   VW_BREAK_SUBDOC_CLOSE = 7    /* 1 at the end of the document = return 0 first */
+};
+
+/* Paragraph alignments passed to SetAlignment. A centred line lasts until
+ * the next text record; the alignment before it then comes back. */
+enum {
+  VW_ALIGN_LEFT = 1,    /* ragged right: the start of every read */
+  VW_ALIGN_CENTRE = 3,  /* this line centred */
+  VW_ALIGN_JUSTIFY = 4  /* justified, from a ruler's 'J' */
+};
+
+/* Subdocument kinds passed to BeginSubdocument, and the number each one
+ * carries (its variant, the second argument). */
+enum {
+  VW_SUBDOC_HEADER = 1,   /* from the command <BH=n> to <EH=n> */
+  VW_SUBDOC_FOOTER = 2,   /* from <BF=n> to <EF=n> */
+  VW_SUBDOC_FOOTNOTE = 3, /* from an escape's follow code 'F' to its 'E' */
+  VW_SUBDOC_COMMENT = 4   /* from <BC=1> to <EC=n> */
+};
+enum {
+  VW_NUMBER_NONE = 0, /* no number: footnotes and comments (a header or
+                         footer whose command names neither 1 nor 2 keeps
+                         the number it had) */
+  VW_NUMBER_2 = 1,    /* the command's value names 2 ("<BH=2>") */
+  VW_NUMBER_1 = 3     /* the command's value names 1 ("<BH=1>") */
+};
+
+/* Character classes passed to EmitCharClass with the character. */
+enum {
+  VW_CLASS_UNKNOWN_COMMAND = 1, /* text of an embedded command that names no
+                                   keyword, brackets included */
+  VW_CLASS_LITERAL = 2,         /* a document character given as a literal
+                                   byte (the attribute byte 52) */
+  VW_CLASS_COMMAND = 7          /* text of an embedded command that names a
+                                   keyword, or a follow code without a meaning */
+};
+
+/* Special characters passed to EmitSpecial. */
+enum {
+  VW_SPECIAL_TAB = 1,                /* move to the next tab stop */
+  VW_SPECIAL_PAGE_NUMBER = 3,        /* the number of the page it stands on */
+  VW_SPECIAL_PAGE_BREAK = 4,         /* start a new page */
+  VW_SPECIAL_NON_BREAKING_SPACE = 6, /* a space that never ends a line */
+  VW_SPECIAL_SOFT_HYPHEN = 7,        /* where a word may be hyphenated */
+  VW_SPECIAL_DATE = 9                /* the date of printing */
+};
+
+/* Character attributes passed to SetAttribute, each switched on (1) and off
+ * (0). Italic is toggled on its own; the others go on by the bits of an
+ * attribute byte and all go off together. */
+enum {
+  VW_ATTR_BOLD = 2,
+  VW_ATTR_UNDERLINE = 4,
+  VW_ATTR_ITALIC = 5,
+  VW_ATTR_STRIKE_THROUGH = 10,
+  VW_ATTR_GRAPHICS_FONT = 11 /* comes with the line-drawing characters */
+};
+
+/* Tab stop types (TabStop.type), one per ruler letter. */
+enum {
+  VW_TAB_LEFT = 1,    /* 'T' or 'W': the text starts at the stop */
+  VW_TAB_RIGHT = 2,   /* '>': the text ends at the stop */
+  VW_TAB_CENTRE = 3,  /* 'V': the text is centred on the stop */
+  VW_TAB_DECIMAL = 4  /* 'D': the decimal character stands at the stop */
 };
 
 /* The C type of each routine. Values the filter keeps unsigned (margins,

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "output_routines.h"
+
 namespace {
 
 // The buffer is consumed: a later getByte must refill. Keeping count at 0
@@ -96,7 +98,7 @@ int32_t VwCharSeek(CharFile *f, int32_t offset, int32_t origin) {
 
 void VwLocalUp(BlockFile *bf, CharFile **out, FilterProc *p) {
   *out = VwBlockToChar(bf);
-  vs_m11::resetRoutineTable(p);
+  vs_m11::resetRoutineTable(*p);
 }
 
 void VwLocalDown(CharFile *f, BlockFile **out, void *) { *out = VwCharToBlock(f); }

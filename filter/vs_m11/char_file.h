@@ -54,7 +54,4 @@ inline void takeBytes(CharFile *f, uint8_t *dest, uint32_t n) {
   }
 }
 
-// Empties the routine table of p: every slot back to SODummy.
-void resetRoutineTable(FilterProc *p);
-
 }  // namespace vs_m11

@@ -3,17 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "char_file.h"
 #include "filter_proc.h"
 #include "output_routines.h"
-
-namespace vs_m11 {
-
-void resetRoutineTable(FilterProc *p) {
-  for (SoRtn &slot : p->routines) slot = dummyRoutine();
-}
-
-}  // namespace vs_m11
 
 extern "C" {
 
@@ -31,7 +22,7 @@ void VwSetUser(SoUser user1, SoUser user2, FilterProc *p) {
 void VwSetSoRtn(int32_t id, SoRtn rtn, FilterProc *p) {
   const int16_t routineId = static_cast<int16_t>(id);
   if (routineId < 1 || routineId > VW_ROUTINE_COUNT) return;
-  p->routines[vs_m11::slotOf(routineId)] = rtn != nullptr ? rtn : vs_m11::dummyRoutine();
+  vs_m11::setRoutine(*p, routineId, rtn);
 }
 
 void VwGetData(void *block, FilterProc *p) { std::memcpy(block, p, kSaveAreaSize); }

@@ -16,6 +16,16 @@ static_assert(slotOf(1) == 0 && slotOf(13) == 12 && slotOf(15) == 13 && slotOf(1
 
 inline SoRtn dummyRoutine() { return reinterpret_cast<SoRtn>(&SODummy); }
 
+// Empties the routine table of p: every slot back to SODummy.
+inline void resetRoutineTable(FilterProc &p) {
+  for (SoRtn &slot : p.routines) slot = dummyRoutine();
+}
+
+// Registers rtn for routine `id` (1 to 65); a null routine is SODummy.
+inline void setRoutine(FilterProc &p, int id, SoRtn rtn) {
+  p.routines[slotOf(id)] = rtn != nullptr ? rtn : dummyRoutine();
+}
+
 // Calls routine `id` of type Fn with args, then user1 and user2. Returns
 // false (and calls nothing) when the slot holds SODummy.
 template <typename Fn, int Id, typename... Args>

@@ -1,19 +1,30 @@
-// The decoder's internal steps, shared by the files of vsd_m11.
+// The decoder's internal steps, shared by the files of vsd_m11. Every step
+// takes the stream's FilterProc first: its decoder state, and the host's
+// routines that the output goes to.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
+#include "m11_init.h"
 #include "vs_m11/filter_proc.h"
 
 namespace vsd_m11 {
 
+using Bytes = std::span<const uint8_t>;
+
+// What decoding a piece of a text record asks of the record loop.
+enum class StopRequest : uint8_t { None, Stop };
+
 // The body of the current record in recordBuf, read through one index.
 //
-// Every step of text decoding takes its bytes through take(): the byte at
-// the read index, then the index moves on. Indexes 0 to length-1 hold the
-// body, index `length` its terminating NUL; anything past that reads as 0,
-// so a sequence that runs off the end of the body sees zeros whatever
-// earlier records left in the buffer, and no step can reach outside it.
+// Every step of text decoding takes its bytes through the cursor: take()
+// for one byte, or remaining() and advanceTo() for a run. Indexes 0 to
+// length-1 hold the body, index `length` its terminating NUL; take() reads
+// anything past the body as 0, so a sequence that runs off the end of the
+// body sees zeros whatever earlier records left in the buffer, and no step
+// can reach outside it. remaining() is the one bound of every run.
 struct BodyCursor {
   const uint8_t *body;
   uint16_t length;
@@ -25,29 +36,50 @@ struct BodyCursor {
     ++index;
     return b;
   }
+  // The body's bytes from the index on; empty once the body is done.
+  Bytes remaining() const {
+    return index < length ? Bytes(body + index, length - index) : Bytes();
+  }
+  // Moves the index on to `next`: a place in remaining(), or its end.
+  void advanceTo(const uint8_t *next) { index = static_cast<uint16_t>(next - body); }
+
 };
 
-// Text byte loop over recordBuf[0, length). Sets stopPending when an escape
-// sequence asks to stop; never clears it.
-void decodeTextRecord(FilterProc &p, uint16_t length, bool &stopPending);
+// The document header: the margin base, and the stream left at the first
+// record.
+void readDocumentHeader(FilterProc &p, CharFile *f);
 
-// Escape sequences: the attribute byte `a` of a sequence with lead byte
-// `lead`, and the bytes it calls for. Returns 1 for a stop request.
-int32_t switchit(BodyCursor &cursor, int16_t a, int16_t lead, FilterProc &p);
+// Text byte loop over recordBuf[0, length). Stop when an escape sequence
+// asked to stop.
+StopRequest decodeTextRecord(FilterProc &p, uint16_t length);
 
-// Ends what attribute bytes began: attributes 2, 4, 10, 11 and the
-// character set. Always 0.
-int32_t ClearAttributes(FilterProc &p);
+// Escape sequences: the attribute byte of a sequence with lead byte
+// `lead`, and the bytes it calls for.
+StopRequest decodeAttributeByte(FilterProc &p, BodyCursor &cursor, uint8_t attribute,
+                                uint8_t lead);
+
+// Ends what attribute bytes began: every attribute but italic, and the
+// character set.
+void clearAttributes(FilterProc &p);
+
+// The one place where the character set changes: charSet, and with a set
+// its table. Without one the table is left as it was: it is read only while
+// a set is active.
+inline void useCharSet(FilterProc &p, CharSet set) {
+  static constexpr const uint8_t *kTables[] = {nullptr, M11Init.symbolSet, M11Init.lineDrawingSet,
+                                               M11Init.multinationalSet};
+  p.decoder.charSet = set;
+  if (set != kNoCharSet) p.decoder.charTable = kTables[set];
+}
 
 // Called with the cursor just past a '<' while no character set is active.
 // When a command stands there, reports it, leaves the cursor past its '>'
 // and returns true; otherwise changes nothing and returns false.
 bool scanCommand(FilterProc &p, BodyCursor &cursor);
 
-// Looks up the name (the first nameLength bytes of commandBuf) in the
-// keyword list and carries out a subdocument keyword's action. 0 when a
-// keyword matched, 1 when none did.
-int32_t CompareCommands(uint16_t nameLength, FilterProc &p);
+// The position in the keyword list of the keyword that `name` spells, or
+// nothing when it spells none.
+std::optional<uint8_t> findKeyword(Bytes name);
 
 // Opens a subdocument of `kind` with the variant already in subdocVariant:
 // SignalBreak 6, then BeginSubdocument unless the host answered 1.
@@ -60,7 +92,10 @@ int32_t closeSubdocument(FilterProc &p);
 // A ruler record (body in recordBuf): keep its text and apply it.
 void rulerRecord(FilterProc &p);
 
-// Applies rulerText. Always 0.
-int32_t ProcessRuler(FilterProc &p);
+// Applies rulerText.
+void applyRuler(FilterProc &p);
+
+// SetMargins with the margin base added to the margins in force.
+void announceMargins(const FilterProc &p);
 
 }  // namespace vsd_m11

@@ -1,4 +1,5 @@
-// Escape sequences: the attribute byte, follow codes and ClearAttributes.
+// Escape sequences: the attribute byte, follow codes, and the end of
+// attributes and character sets.
 #include "decoder.h"
 #include "m11_init.h"
 #include "vs_m11/output_routines.h"
@@ -6,124 +7,113 @@
 namespace vsd_m11 {
 namespace {
 
+namespace fmt = m11_format;
+
 // Attribute bits of an attribute byte, in the order they are reported.
 struct AttributeBit {
   uint8_t bit;
-  AttrIndex index;
+  AttributeSlot slot;
   int32_t code;
 };
 constexpr AttributeBit kAttributeBits[] = {
-    {1, kAttr2, 2},
-    {2, kAttr4, 4},
-    {8, kAttr10, 10},
-    {16, kAttr11, 11},
+    {fmt::kBoldBit, kBoldSlot, VW_ATTR_BOLD},
+    {fmt::kUnderlineBit, kUnderlineSlot, VW_ATTR_UNDERLINE},
+    {fmt::kStrikeThroughBit, kStrikeThroughSlot, VW_ATTR_STRIKE_THROUGH},
+    {fmt::kGraphicsFontBit, kGraphicsFontSlot, VW_ATTR_GRAPHICS_FONT},
 };
-constexpr uint8_t kFollowCodeBit = 4;
-constexpr uint8_t kAnyAttributeBit = 1 | 2 | 8 | 16;
-
-enum : uint8_t {
-  kParameterByte = 255,
-  kParameterByte2 = 254,
-  kLiteralByte = 52,
-  kSelectSymbol = 64,        // '@'
-  kSelectLineDrawing = 48,   // '0'; also carries attribute bit 16
-  kSelectMultinational = 128,
-};
-
-constexpr int32_t kClassLiteral = 2;
-constexpr int32_t kClassFollowCode = 7;
-constexpr uint16_t kAlignCentred = 3;
-constexpr uint16_t kEscapeSubdocKind = 3;
 
 void centreLine(FilterProc &p) {
-  if (p.alignment == kAlignCentred) return;
-  vs_m11::setAlignment(p, kAlignCentred);
-  p.savedAlignment = p.alignment;
-  p.alignment = kAlignCentred;
+  DecoderState &d = p.decoder;
+  if (d.alignment == VW_ALIGN_CENTRE) return;
+  vs_m11::setAlignment(p, VW_ALIGN_CENTRE);
+  d.savedAlignment = d.alignment;
+  d.alignment = VW_ALIGN_CENTRE;
 }
 
-void openEscapeSubdocument(FilterProc &p) {
-  p.subdocVariant = 0;
-  openSubdocument(p, kEscapeSubdocKind);
+void openFootnote(FilterProc &p) {
+  p.decoder.subdocVariant = VW_NUMBER_NONE;
+  openSubdocument(p, VW_SUBDOC_FOOTNOTE);
 }
 
-void toggleAttribute5(FilterProc &p) {
-  uint16_t &flag = p.attrOn[kAttr5];
+void toggleItalic(FilterProc &p) {
+  uint16_t &flag = p.decoder.attrOn[kItalicSlot];
   flag = flag == 0 ? 1 : 0;
-  vs_m11::setAttribute(p, 5, flag);
+  vs_m11::setAttribute(p, VW_ATTR_ITALIC, flag);
 }
 
-// The byte after an attribute byte with bit 4 set. Returns 1 for a stop.
-int32_t followCode(FilterProc &p, uint8_t code) {
+// The byte after an attribute byte with the follow-code bit set.
+StopRequest followCode(FilterProc &p, uint8_t code) {
   switch (code) {
-    case 3: vs_m11::emitChar(p, ' '); vs_m11::emitChar(p, ' '); return 0;
-    case 4: vs_m11::emitChar(p, ' '); return 0;
-    case ' ': return 1;
-    case '"': toggleAttribute5(p); return 0;
-    case '#': vs_m11::emitChar(p, '#'); return 0;
-    case '*': vs_m11::emitSpecial(p, 3); return 0;
-    case '-': vs_m11::emitSpecial(p, 7); return 0;
-    case 'A': return 1;
-    case 'B': vs_m11::emitSpecial(p, 4); return 0;
-    case 'C': centreLine(p); return 0;
-    case 'D': vs_m11::emitSpecial(p, 9); return 0;
-    case 'E': closeSubdocument(p); return 0;
-    case 'F': openEscapeSubdocument(p); return 0;
-    case 'P': vs_m11::emitSpecial(p, 4); return 0;
-    case 'T': vs_m11::emitSpecial(p, 1); return 0;
-    case '~': vs_m11::emitSpecial(p, 6); return 0;
-    default: vs_m11::emitCharClass(p, code, kClassFollowCode); return 0;
+    case fmt::kFollowTwoSpaces: vs_m11::emitChar(p, ' '); vs_m11::emitChar(p, ' '); break;
+    case fmt::kFollowOneSpace: vs_m11::emitChar(p, ' '); break;
+    case fmt::kFollowStopSpace: return StopRequest::Stop;
+    case fmt::kFollowItalic: toggleItalic(p); break;
+    case fmt::kFollowHash: vs_m11::emitChar(p, '#'); break;
+    case fmt::kFollowPageNumber: vs_m11::emitSpecial(p, VW_SPECIAL_PAGE_NUMBER); break;
+    case fmt::kFollowSoftHyphen: vs_m11::emitSpecial(p, VW_SPECIAL_SOFT_HYPHEN); break;
+    case fmt::kFollowStop: return StopRequest::Stop;
+    case fmt::kFollowPageBreak: vs_m11::emitSpecial(p, VW_SPECIAL_PAGE_BREAK); break;
+    case fmt::kFollowCentre: centreLine(p); break;
+    case fmt::kFollowDate: vs_m11::emitSpecial(p, VW_SPECIAL_DATE); break;
+    case fmt::kFollowFootnoteEnd: closeSubdocument(p); break;
+    case fmt::kFollowFootnoteBegin: openFootnote(p); break;
+    case fmt::kFollowPageBreak2: vs_m11::emitSpecial(p, VW_SPECIAL_PAGE_BREAK); break;
+    case fmt::kFollowTab: vs_m11::emitSpecial(p, VW_SPECIAL_TAB); break;
+    case fmt::kFollowNonBreakingSpace: vs_m11::emitSpecial(p, VW_SPECIAL_NON_BREAKING_SPACE); break;
+    default: vs_m11::emitCharClass(p, code, VW_CLASS_COMMAND); break;
   }
+  return StopRequest::None;
 }
 
-void selectCharacterSet(FilterProc &p, int16_t a) {
+void selectCharacterSet(FilterProc &p, uint8_t a) {
   switch (a) {
-    case kSelectSymbol: p.charSet = 1; p.charTable = M11Init.symbolSet; break;
-    case kSelectLineDrawing: p.charSet = 2; p.charTable = M11Init.lineDrawingSet; break;
-    case kSelectMultinational: p.charSet = 3; p.charTable = M11Init.multinationalSet; break;
+    case fmt::kSelectSymbol: useCharSet(p, kSymbolCharSet); break;
+    case fmt::kSelectLineDrawing: useCharSet(p, kLineDrawingCharSet); break;
+    case fmt::kSelectMultinational: useCharSet(p, kMultinationalCharSet); break;
     default: break;
   }
 }
 
 }  // namespace
 
-int32_t switchit(BodyCursor &cursor, int16_t a, int16_t lead, FilterProc &p) {
-  if (a == kParameterByte || a == kParameterByte2) {
+
+StopRequest decodeAttributeByte(FilterProc &p, BodyCursor &cursor, uint8_t a, uint8_t lead) {
+  if (a == fmt::kParameterByte || a == fmt::kParameterByte2) {
     // A parameter byte, reported nowhere. Outside lead byte 129, a space
     // there runs on: the spaces after it and the first non-space byte are
     // consumed too.
     uint8_t last = cursor.take();
-    if (lead == 129) return 0;
+    if (lead == fmt::kLeadOneCharacter) return StopRequest::None;
     while (last == ' ') last = cursor.take();
-    return 0;
+    return StopRequest::None;
   }
-  if (a == kLiteralByte) {
-    vs_m11::emitCharClass(p, cursor.take(), kClassLiteral);
-    return 0;
+  if (a == fmt::kLiteralByte) {
+    vs_m11::emitCharClass(p, cursor.take(), VW_CLASS_LITERAL);
+    return StopRequest::None;
   }
-  if ((a & kAnyAttributeBit) != 0) {
+  if ((a & fmt::kAnyAttributeBit) != 0) {
     for (const AttributeBit &attr : kAttributeBits) {
-      if ((a & attr.bit) == 0 || p.attrOn[attr.index] != 0) continue;
-      p.attrOn[attr.index] = 1;
+      if ((a & attr.bit) == 0 || p.decoder.attrOn[attr.slot] != 0) continue;
+      p.decoder.attrOn[attr.slot] = 1;
       vs_m11::setAttribute(p, attr.code, 1);
     }
   }
-  if ((a & kFollowCodeBit) != 0) return followCode(p, cursor.take());
+  if ((a & fmt::kFollowCodeBit) != 0) return followCode(p, cursor.take());
   selectCharacterSet(p, a);
-  return 0;
+  return StopRequest::None;
 }
 
-int32_t ClearAttributes(FilterProc &p) {
+void clearAttributes(FilterProc &p) {
+  uint16_t *const on = p.decoder.attrOn;
   // Usually nothing is on: one test instead of four.
-  if ((p.attrOn[kAttr2] | p.attrOn[kAttr4] | p.attrOn[kAttr10] | p.attrOn[kAttr11]) != 0) {
+  if ((on[kBoldSlot] | on[kUnderlineSlot] | on[kStrikeThroughSlot] | on[kGraphicsFontSlot]) != 0) {
     for (const AttributeBit &attr : kAttributeBits) {
-      if (p.attrOn[attr.index] == 0) continue;
-      p.attrOn[attr.index] = 0;
+      if (on[attr.slot] == 0) continue;
+      on[attr.slot] = 0;
       vs_m11::setAttribute(p, attr.code, 0);
     }
   }
-  p.charSet = 0;
-  return 0;
+  useCharSet(p, kNoCharSet);
 }
 
 }  // namespace vsd_m11

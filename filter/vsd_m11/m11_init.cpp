@@ -1,49 +1,25 @@
-// The character tables and the keyword list. Each table row holds the
-// output codes (code page 437) for ten input codes, starting at the code in
-// the row's comment; 0 means the set has no character there (a space is
-// reported instead).
+// M11Init, filled at compile time from the format's tables.
 #include "m11_init.h"
 
-const M11InitData M11Init = {
-    // Symbol set: mathematical signs, Greek letters, arrows, box corners.
-    {
-        /*  30 */ 0,   0,   0,   251, 169, 196, 244, 245, 179, 218,
-        /*  40 */ 192, 191, 217, 0,   0,   0,   0,   0,   0,   0,
-        /*  50 */ 0,   92,  47,  0,   0,   62,  91,  249, 93,  241,
-        /*  60 */ 243, 0,   242, 0,   0,   0,   236, 246, 0,   0,
-        /*  70 */ 232, 226, 126, 0,   233, 0,   0,   0,   0,   240,
-        /*  80 */ 0,   0,   248, 228, 0,   20,  251, 234, 0,   0,
-        /*  90 */ 0,   0,   239, 0,   0,   0,   170, 224, 225, 0,
-        /* 100 */ 235, 238, 237, 0,   0,   0,   0,   0,   0,   230,
-        /* 110 */ 0,   0,   227, 0,   0,   229, 231, 247, 159, 0,
-        /* 120 */ 0,   0,   0,   27,  24,  26,  25,  0,
-    },
-    // Line-drawing set: single and double box-drawing pieces.
-    {
-        /*  30 */ 0,   0,   0,   0,   0,   47,  186, 250, 196, 0,
-        /*  40 */ 92,  0,   205, 0,   0,   199, 0,   0,   181, 213,
-        /*  50 */ 184, 212, 190, 214, 183, 211, 189, 198, 0,   207,
-        /*  60 */ 0,   182, 0,   0,   0,   0,   0,   0,   0,   0,
-        /*  70 */ 47,  0,   0,   0,   92,  0,   0,   0,   0,   0,
-        /*  80 */ 0,   0,   0,   0,   47,  0,   0,   0,   0,   92,
-        /*  90 */ 240, 209, 0,   210, 179, 0,   219, 205, 206, 202,
-        /* 100 */ 201, 203, 187, 200, 188, 0,   217, 191, 218, 192,
-        /* 110 */ 197, 216, 215, 196, 204, 0,   195, 180, 193, 194,
-        /* 120 */ 179, 185, 186, 0,   0,   249, 219, 0,
-    },
-    // Multinational set: input code + 128 is a multinational Latin letter.
-    {
-        /*  30 */ 158, 159, 219, 173, 155, 156, 0,   157, 0,   0,
-        /*  40 */ 0,   169, 166, 174, 0,   0,   0,   0,   248, 241,
-        /*  50 */ 253, 0,   0,   230, 20,  217, 0,   0,   167, 175,
-        /*  60 */ 172, 171, 0,   168, 145, 0,   143, 142, 142, 143,
-        /*  70 */ 146, 128, 0,   144, 0,   0,   0,   0,   0,   0,
-        /*  80 */ 0,   165, 0,   0,   0,   0,   153, 0,   0,   0,
-        /*  90 */ 0,   0,   154, 0,   0,   225, 133, 160, 131, 132,
-        /* 100 */ 132, 134, 145, 135, 138, 130, 136, 137, 141, 161,
-        /* 110 */ 140, 139, 240, 164, 165, 162, 147, 148, 148, 0,
-        /* 120 */ 141, 151, 163, 150, 129, 152, 0,   0,
-    },
-    // Keywords: see M11_KEYWORD_LIST.
-    M11_KEYWORD_LIST,
-};
+namespace {
+
+template <std::size_t N>
+constexpr void copyInto(uint8_t (&to)[N], const m11_format::CharTable &from) {
+  static_assert(N == m11_format::kCharTableSize);
+  for (std::size_t i = 0; i < N; ++i) to[i] = from[i];
+}
+
+constexpr M11InitData makeInit() {
+  M11InitData init{};
+  copyInto(init.symbolSet, m11_format::kSymbolTable);
+  copyInto(init.lineDrawingSet, m11_format::kLineDrawingTable);
+  copyInto(init.multinationalSet, m11_format::kMultinationalTable);
+  for (std::size_t i = 0; i < sizeof m11_format::kKeywordList; ++i) {
+    init.keywords[i] = m11_format::kKeywordList[i];
+  }
+  return init;
+}
+
+}  // namespace
+
+constinit const M11InitData M11Init = makeInit();

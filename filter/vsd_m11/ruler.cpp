@@ -6,24 +6,24 @@
 namespace vsd_m11 {
 namespace {
 
+namespace fmt = m11_format;
+
 constexpr unsigned kRulerTextLimit = kRulerTextSize - 1;  // index 251 always counts as NUL
-constexpr unsigned kFirstColumn = 4;                      // 2 and 3 hold the spacing digits
-constexpr uint32_t kTwipsPerColumn = 144;
 
 // The ruler byte at i. Index 251 and beyond read as NUL, also when a save
 // area restored by the host holds no NUL of its own.
-uint8_t rulerAt(const FilterProc &p, unsigned i) {
-  return i < kRulerTextLimit ? p.rulerText[i] : 0;
+uint8_t rulerAt(const DecoderState &d, unsigned i) {
+  return i < kRulerTextLimit ? d.rulerText[i] : 0;
 }
 
-unsigned rulerLength(const FilterProc &p) {
+unsigned rulerLength(const DecoderState &d) {
   unsigned n = 0;
-  while (rulerAt(p, n) != 0) ++n;
+  while (rulerAt(d, n) != 0) ++n;
   return n;
 }
 
-// Two digits at positions 2 and 3, unchecked: each counts as its code
-// minus 48. Spacings ending in 2 or 7 are a half step: 12 per unit plus 6.
+// Two digits, unchecked: each counts as its code minus 48. Spacings ending
+// in 2 or 7 are a half step: 12 per unit plus 6.
 uint32_t lineSpacingFromDigits(uint8_t tens, uint8_t units) {
   const uint32_t v = 10u * (uint32_t{tens} - 48u) + (uint32_t{units} - 48u);
   const uint32_t lastDigit = v % 10u;
@@ -32,9 +32,9 @@ uint32_t lineSpacingFromDigits(uint8_t tens, uint8_t units) {
 
 uint16_t leaderFrom(uint8_t before) {
   switch (before) {
-    case '_': return '_';
-    case '-': return '-';
-    case ',': return '.';
+    case fmt::kLeaderUnderline: return '_';
+    case fmt::kLeaderHyphen: return '-';
+    case fmt::kLeaderDots: return '.';
     default: return ' ';
   }
 }
@@ -47,12 +47,13 @@ uint16_t decimalCharFrom(uint8_t after) {
   }
 }
 
+// The VW_TAB_* of a ruler letter; 0 for a letter that sets no tab stop.
 uint16_t tabTypeOf(uint8_t c) {
   switch (c) {
-    case 'T': case 'W': return 1;
-    case '>': return 2;
-    case 'V': return 3;
-    case 'D': return 4;
+    case fmt::kRulerLeftTab: case fmt::kRulerLeftTab2: return VW_TAB_LEFT;
+    case fmt::kRulerRightTab: return VW_TAB_RIGHT;
+    case fmt::kRulerCentreTab: return VW_TAB_CENTRE;
+    case fmt::kRulerDecimalTab: return VW_TAB_DECIMAL;
     default: return 0;
   }
 }
@@ -63,36 +64,38 @@ struct RulerPositions {
   uint32_t posL, posB, posRightIndent, rightMargin;
 };
 
+// 'R' leaves a text that is not justified as it is, 'J' a justified one.
 void setRightMargin(FilterProc &p, RulerPositions &w, uint32_t at, uint16_t alignment) {
   w.rightMargin = at;
-  if ((alignment == 4) == (p.alignment == 4)) return;  // 'R' leaves non-justified, 'J' justified alone
-  p.alignment = alignment;
+  const bool justified = p.decoder.alignment == VW_ALIGN_JUSTIFY;
+  if ((alignment == VW_ALIGN_JUSTIFY) == justified) return;
+  p.decoder.alignment = alignment;
   vs_m11::setAlignment(p, alignment);
 }
 
-void addStop(FilterProc &p, unsigned &count, unsigned x, uint16_t type) {
+void addStop(DecoderState &d, unsigned &count, unsigned x, uint16_t type) {
   if (count == kMaxTabStops) return;
-  TabStop &stop = p.tabStops[count++];
+  TabStop &stop = d.tabStops[count++];
   stop.type = type;
-  stop.position = x * kTwipsPerColumn;
-  stop.decimalChar = type == 4 ? decimalCharFrom(rulerAt(p, x + 1)) : 0;
-  stop.leader = leaderFrom(rulerAt(p, x - 1));
+  stop.position = x * fmt::kTwipsPerColumn;
+  stop.decimalChar = type == VW_TAB_DECIMAL ? decimalCharFrom(rulerAt(d, x + 1)) : 0;
+  stop.leader = leaderFrom(rulerAt(d, x - 1));
 }
 
-// Scans the columns from position 4 to the NUL; returns the tab count.
+// Scans the columns from the first to the NUL; returns the tab count.
 unsigned scanColumns(FilterProc &p, RulerPositions &w, unsigned length) {
   unsigned count = 0;
-  for (unsigned x = kFirstColumn; x < length; ++x) {
-    const uint8_t c = p.rulerText[x];
-    const uint32_t at = x * kTwipsPerColumn;
+  for (unsigned x = fmt::kFirstRulerColumn; x < length; ++x) {
+    const uint8_t c = p.decoder.rulerText[x];
+    const uint32_t at = x * fmt::kTwipsPerColumn;
     switch (c) {
-      case 'L': w.posL = at; break;
-      case 'B': w.posB = at; break;
-      case '<': w.posRightIndent = at; break;
-      case 'R': setRightMargin(p, w, at, 1); break;
-      case 'J': setRightMargin(p, w, at, 4); break;
+      case fmt::kRulerLeftIndent: w.posL = at; break;
+      case fmt::kRulerFirstLineIndent: w.posB = at; break;
+      case fmt::kRulerRightIndent: w.posRightIndent = at; break;
+      case fmt::kRulerRightMargin: setRightMargin(p, w, at, VW_ALIGN_LEFT); break;
+      case fmt::kRulerJustifiedMargin: setRightMargin(p, w, at, VW_ALIGN_JUSTIFY); break;
       default:
-        if (const uint16_t type = tabTypeOf(c); type != 0) addStop(p, count, x, type);
+        if (const uint16_t type = tabTypeOf(c); type != 0) addStop(p.decoder, count, x, type);
         break;
     }
   }
@@ -101,46 +104,53 @@ unsigned scanColumns(FilterProc &p, RulerPositions &w, unsigned length) {
 
 }  // namespace
 
+void announceMargins(const FilterProc &p) {
+  const DecoderState &d = p.decoder;
+  vs_m11::setMargins(p, static_cast<uint32_t>(d.marginBase) + d.leftMargin,
+                     static_cast<uint32_t>(d.marginBase) + d.rightMargin);
+}
+
 void rulerRecord(FilterProc &p) {
+  DecoderState &d = p.decoder;
   unsigned i = 0;
-  while (i < kRulerTextSize && p.recordBuf[i] != 0) {
-    p.rulerText[i] = p.recordBuf[i];
+  while (i < kRulerTextSize && d.recordBuf[i] != 0) {
+    d.rulerText[i] = d.recordBuf[i];
     ++i;
   }
-  p.rulerText[i < kRulerTextSize ? i : kRulerTextLimit] = 0;  // cut to 251 characters
-  ProcessRuler(p);
+  d.rulerText[i < kRulerTextSize ? i : kRulerTextLimit] = 0;  // cut to 251 characters
+  applyRuler(p);
 }
 
 // A ruler text of fewer than four characters has neither spacing digits
 // nor columns: it applies line spacing 0 and an empty tab list, and never
 // anything an earlier, longer ruler left behind the NUL.
-int32_t ProcessRuler(FilterProc &p) {
-  RulerPositions w{p.posL, p.posB, p.posRightIndent, p.rightMargin};
-  const unsigned length = rulerLength(p);
+void applyRuler(FilterProc &p) {
+  DecoderState &d = p.decoder;
+  RulerPositions w{d.posL, d.posB, d.posRightIndent, d.rightMargin};
+  const unsigned length = rulerLength(d);
   unsigned stops = 0;
-  if (length >= kFirstColumn) {
-    p.lineSpacing = lineSpacingFromDigits(p.rulerText[2], p.rulerText[3]);
+  if (length >= fmt::kFirstRulerColumn) {
+    d.lineSpacing = lineSpacingFromDigits(d.rulerText[fmt::kSpacingTensAt],
+                                          d.rulerText[fmt::kSpacingUnitsAt]);
     stops = scanColumns(p, w, length);
   } else {
-    p.lineSpacing = 0;
+    d.lineSpacing = 0;
   }
 
-  if (w.rightMargin != p.rightMargin) {
-    p.rightMargin = w.rightMargin;
-    vs_m11::setMargins(p, static_cast<uint32_t>(p.marginBase) + p.leftMargin,
-                       static_cast<uint32_t>(p.marginBase) + p.rightMargin);
+  if (w.rightMargin != d.rightMargin) {
+    d.rightMargin = w.rightMargin;
+    announceMargins(p);
   }
-  if (w.posL != p.posL || w.posB != p.posB || w.posRightIndent != p.posRightIndent) {
-    p.posL = w.posL;
-    p.posB = w.posB;
-    p.posRightIndent = w.posRightIndent;
-    vs_m11::setIndents(p, p.posB, p.rightMargin - p.posRightIndent, p.posL);
+  if (w.posL != d.posL || w.posB != d.posB || w.posRightIndent != d.posRightIndent) {
+    d.posL = w.posL;
+    d.posB = w.posB;
+    d.posRightIndent = w.posRightIndent;
+    vs_m11::setIndents(p, d.posB, d.rightMargin - d.posRightIndent, d.posL);
   }
-  vs_m11::setLineSpacing(p, 2u * p.lineSpacing);
+  vs_m11::setLineSpacing(p, 2u * d.lineSpacing);
   vs_m11::beginTabList(p);
-  for (unsigned i = 0; i < stops; ++i) vs_m11::addTabStop(p, &p.tabStops[i]);
+  for (unsigned i = 0; i < stops; ++i) vs_m11::addTabStop(p, &d.tabStops[i]);
   vs_m11::endTabList(p);
-  return 0;
 }
 
 }  // namespace vsd_m11

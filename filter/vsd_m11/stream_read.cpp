@@ -6,54 +6,50 @@
 namespace vsd_m11 {
 namespace {
 
-using vs_m11::getByte;
+namespace fmt = m11_format;
 
-constexpr int kRulerRecordType = 5;
-constexpr uint16_t kMaxKeptBody = kRecordBufSize - 1;  // room for the NUL
-constexpr uint32_t kDefaultRightMargin = 10800;        // 7.5 inches
+constexpr uint16_t kMaxKeptBody = fmt::kMaxBodySize;  // room for the NUL
+constexpr uint32_t kDefaultRightMargin = 10800;       // 7.5 inches
 
 // Every call starts from the same paragraph state, announced to the host,
 // plus what the save area carries: the open subdocument and the last ruler.
 // So a call's output depends only on the position and the save area.
 void callStart(FilterProc &p) {
-  for (uint16_t &flag : p.attrOn) flag = 0;
-  p.charSet = 0;
-  p.leftMargin = 0;
-  p.posL = 0;
-  p.posB = 0;
-  p.rightMargin = kDefaultRightMargin;
-  p.posRightIndent = kDefaultRightMargin;
-  p.savedAlignment = 1;
-  p.alignment = 1;
+  DecoderState &d = p.decoder;
+  for (uint16_t &flag : d.attrOn) flag = 0;
+  useCharSet(p, kNoCharSet);
+  d.leftMargin = 0;
+  d.posL = 0;
+  d.posB = 0;
+  d.rightMargin = kDefaultRightMargin;
+  d.posRightIndent = kDefaultRightMargin;
+  d.savedAlignment = VW_ALIGN_LEFT;
+  d.alignment = VW_ALIGN_LEFT;
 
-  if (p.subdocKind != 0) vs_m11::beginSubdocument(p, p.subdocKind, p.subdocVariant);
-  vs_m11::setAlignment(p, 1);
-  vs_m11::setMargins(p, static_cast<uint32_t>(p.marginBase) + p.leftMargin,
-                     static_cast<uint32_t>(p.marginBase) + p.rightMargin);
+  if (d.subdocKind != 0) vs_m11::beginSubdocument(p, d.subdocKind, d.subdocVariant);
+  vs_m11::setAlignment(p, VW_ALIGN_LEFT);
+  announceMargins(p);
   vs_m11::setIndents(p, 0, 0, 0);
-  if (p.rulerText[0] != 0) ProcessRuler(p);
+  if (d.rulerText[0] != 0) applyRuler(p);
 }
 
 // Reads a body of `declared` bytes into recordBuf. Bytes the file does not
 // have are stored as 255 (the low 8 bits of -1). A body longer than the
 // buffer is read to its end, so that the next record is framed right, but
 // only its first 1023 bytes are kept. Returns the number kept.
-uint16_t readBody(CharFile *f, FilterProc &p, uint16_t declared) {
+uint16_t readBody(FilterProc &p, CharFile *f, uint16_t declared) {
   const uint16_t kept = declared < kMaxKeptBody ? declared : kMaxKeptBody;
-  vs_m11::takeBytes(f, p.recordBuf, kept);
+  vs_m11::takeBytes(f, p.decoder.recordBuf, kept);
   vs_m11::takeBytes(f, nullptr, static_cast<uint32_t>(declared - kept));
-  p.recordBuf[kept] = 0;
+  p.decoder.recordBuf[kept] = 0;
   return kept;
 }
 
 int32_t endOfDocument(FilterProc &p) {
-  if (p.subdocKind != 0 && closeSubdocument(p) == 1) return 0;
+  if (p.decoder.subdocKind != 0 && closeSubdocument(p) == 1) return 0;
   vs_m11::signalBreak(p, VW_BREAK_END);
   return -1;
 }
-
-}  // namespace
-}  // namespace vsd_m11
 
 // The record loop.
 //
@@ -68,10 +64,8 @@ int32_t endOfDocument(FilterProc &p) {
 // least two bytes, so the loop ends with the data or at a stop the host
 // accepts: after a text record whose escape sequences asked to stop, or at
 // the end of the document with a subdocument open.
-extern "C" int32_t VwStreamRead(CharFile *f, FilterProc *proc) {
-  using namespace vsd_m11;
-  FilterProc &p = *proc;
-  bool stopPending = false;
+int32_t readRecords(FilterProc &p, CharFile *f) {
+  using vs_m11::getByte;
   callStart(p);
 
   for (;;) {
@@ -83,22 +77,27 @@ extern "C" int32_t VwStreamRead(CharFile *f, FilterProc *proc) {
     if (recordLength == 0) continue;
 
     const int32_t type = getByte(f);
-    const uint16_t bodyLength = readBody(f, p, static_cast<uint16_t>(recordLength - 1));
+    const uint16_t bodyLength = readBody(p, f, static_cast<uint16_t>(recordLength - 1));
 
-    if (type == kRulerRecordType) {
+    if (type == fmt::kRulerRecordType) {
       rulerRecord(p);
       continue;
     }
 
     // A centred line lasts until the next text record.
-    if (p.alignment == 3) {
-      p.alignment = p.savedAlignment;
-      vs_m11::setAlignment(p, p.alignment);
+    DecoderState &d = p.decoder;
+    if (d.alignment == VW_ALIGN_CENTRE) {
+      d.alignment = d.savedAlignment;
+      vs_m11::setAlignment(p, d.alignment);
     }
-    decodeTextRecord(p, bodyLength, stopPending);
-    if (stopPending) {
-      if (vs_m11::signalBreak(p, VW_BREAK_STOP) == 1) return 0;
-      stopPending = false;
+    if (decodeTextRecord(p, bodyLength) == StopRequest::Stop &&
+        vs_m11::signalBreak(p, VW_BREAK_STOP) == 1) {
+      return 0;
     }
   }
 }
+
+}  // namespace
+}  // namespace vsd_m11
+
+extern "C" int32_t VwStreamRead(CharFile *f, FilterProc *p) { return vsd_m11::readRecords(*p, f); }

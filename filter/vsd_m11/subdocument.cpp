@@ -1,5 +1,5 @@
-// Opening and closing subdocuments: escape codes (kind 3), the commands of
-// headers, footers and comments (kinds 1, 2, 4) and the end of the document
+// Opening and closing subdocuments: the footnotes of follow codes, the
+// commands of headers, footers and comments, and the end of the document
 // all go through here.
 #include "decoder.h"
 #include "vs_m11/output_routines.h"
@@ -10,14 +10,15 @@ namespace vsd_m11 {
 // to break 6 gets the subdocument announced at the start of its next read
 // instead; the pair lies in the save area, so it survives until then.
 void openSubdocument(FilterProc &p, uint16_t kind) {
-  p.subdocKind = kind;
+  DecoderState &d = p.decoder;
+  d.subdocKind = kind;
   if (vs_m11::signalBreak(p, VW_BREAK_SUBDOC_OPEN) == 1) return;
-  vs_m11::beginSubdocument(p, p.subdocKind, p.subdocVariant);
+  vs_m11::beginSubdocument(p, d.subdocKind, d.subdocVariant);
 }
 
 int32_t closeSubdocument(FilterProc &p) {
-  p.subdocVariant = 0;
-  p.subdocKind = 0;
+  p.decoder.subdocVariant = VW_NUMBER_NONE;
+  p.decoder.subdocKind = 0;
   return vs_m11::signalBreak(p, VW_BREAK_SUBDOC_CLOSE);
 }
 

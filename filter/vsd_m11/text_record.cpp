@@ -6,37 +6,25 @@
 namespace vsd_m11 {
 namespace {
 
-enum : uint8_t {
-  kTwoSpaces = 3,
-  kOneSpace = 4,
-  kLeadAttrCleared = 129,   // attribute byte, set character, then cleared
-  kEndAttributes = 131,
-  kLeadAttrKept = 133,      // attribute byte; what it turns on stays on
-  kLeadMultinational = 137, // skip byte, attribute byte, multinational set character
-  kEndAttributes2 = 139,
-  kLeadAttrKept2 = 141,     // skip byte, attribute byte
-  kCommandOpen = '<',
-};
+namespace fmt = m11_format;
 
-constexpr bool isPrintable(uint8_t b) { return b >= 32 && b <= 125; }
-// Printable and not '<': a byte that goes straight out as itself. A table,
-// so that the text run tests each byte with one load.
+// Text and not '<': a byte that goes straight out as itself. A table, so
+// that the text run tests each byte with one load.
 struct OrdinaryTextTable {
   bool ordinary[256] = {};
   constexpr OrdinaryTextTable() {
     for (unsigned b = 0; b < 256; ++b) {
-      ordinary[b] = isPrintable(static_cast<uint8_t>(b)) && b != kCommandOpen;
+      ordinary[b] = fmt::isTextByte(static_cast<uint8_t>(b)) && b != fmt::kCommandOpen;
     }
   }
 };
 constexpr OrdinaryTextTable kOrdinaryText;
 constexpr bool isOrdinaryText(uint8_t b) { return kOrdinaryText.ordinary[b]; }
-constexpr bool isSetCharacter(uint8_t c) { return c >= 30 && c <= 127; }
 
 // Reports code c of a character set through its table; a set without a
 // character there shows a space.
 inline void emitTranslated(const FilterProc &p, const uint8_t *table, uint8_t c) {
-  const uint8_t out = table[c - kCharTableFirst];
+  const uint8_t out = table[c - fmt::kFirstSetCode];
   vs_m11::emitChar(p, out != 0 ? out : ' ');
 }
 
@@ -45,32 +33,38 @@ inline void emitSpaces(const FilterProc &p, int n) {
 }
 
 // Most of a body is ordinary text with no character set active: each byte
-// goes straight out. The index lives in a register here; the cursor, whose
-// address escapes to the escape and command steps, is written back once.
+// goes straight out. The run walks the remaining bytes with a pointer held
+// in a register; the cursor, whose address escapes to the escape and command
+// steps, is moved on once.
 inline void emitTextRun(const FilterProc &p, BodyCursor &cursor) {
-  const uint8_t *const body = cursor.body;
-  const uint16_t length = cursor.length;
-  uint16_t i = cursor.index;
-  while (i < length && isOrdinaryText(body[i])) vs_m11::emitChar(p, body[i++]);
-  cursor.index = i;
+  const Bytes run = cursor.remaining();
+  const uint8_t *next = run.data();
+  const uint8_t *const end = next + run.size();
+  while (next != end && isOrdinaryText(*next)) vs_m11::emitChar(p, *next++);
+  cursor.advanceTo(next);
 }
 
-// A run of printable bytes while a character set is active: each is
-// translated, '<' included (no command starts inside a set).
+// A run of text bytes while a character set is active: each is translated,
+// '<' included (no command starts inside a set).
 inline void emitSetRun(const FilterProc &p, BodyCursor &cursor) {
-  const uint8_t *const body = cursor.body;
-  const uint8_t *const table = p.charTable;
-  const uint16_t length = cursor.length;
-  uint16_t i = cursor.index;
-  while (i < length && isPrintable(body[i])) emitTranslated(p, table, body[i++]);
-  cursor.index = i;
+  const Bytes run = cursor.remaining();
+  const uint8_t *const table = p.decoder.charTable;
+  const uint8_t *next = run.data();
+  const uint8_t *const end = next + run.size();
+  while (next != end && fmt::isTextByte(*next)) emitTranslated(p, table, *next++);
+  cursor.advanceTo(next);
 }
 
-// The attribute byte of a sequence, handed to switchit with its lead byte.
-uint8_t attribute(FilterProc &p, BodyCursor &cursor, uint8_t lead, bool &stopPending) {
-  const uint8_t a = cursor.take();
-  if (switchit(cursor, a, lead, p) == 1) stopPending = true;
-  return a;
+// The attribute byte of a sequence, decoded with its lead byte.
+StopRequest attribute(FilterProc &p, BodyCursor &cursor, uint8_t lead) {
+  return decodeAttributeByte(p, cursor, cursor.take(), lead);
+}
+
+// A one-character escape's set character, when a set is active: after lead
+// byte 129 from the set chosen, after 137 always from the multinational set.
+void emitSetCharacter(FilterProc &p, BodyCursor &cursor, const uint8_t *table) {
+  const uint8_t c = cursor.take();
+  if (fmt::isSetCode(c)) emitTranslated(p, table, c);
 }
 
 }  // namespace
@@ -78,68 +72,68 @@ uint8_t attribute(FilterProc &p, BodyCursor &cursor, uint8_t lead, bool &stopPen
 // The text byte loop.
 //
 // The cursor walks recordBuf from index 0 while its index is below the
-// body length L. Each pass first hands a run of printable bytes (32-125)
-// to the host as characters, translated while a character set is active;
-// outside a set a '<' ends the run and may begin an embedded command. Then
-// it takes one byte and acts on its class: 3 and 4 are spaces, 131 and 139 end the
+// body length L. Each pass first hands a run of text bytes (32-125) to the
+// host as characters, translated while a character set is active; outside
+// a set a '<' ends the run and may begin an embedded command. Then it takes
+// one byte and acts on its class: 3 and 4 are spaces, 131 and 139 end the
 // attributes, and the lead bytes 129, 133, 137 and 141 start escape
-// sequences whose further bytes (skip byte, attribute byte, the bytes
-// switchit consumes, set character) are taken through the same cursor, so
-// every byte is decoded once, either by itself or as part of the sequence
-// before it. Every other byte is dropped. A sequence may run past L: the
-// cursor then yields zeros and the loop ends after it. A stop request does
-// not end the loop; the record loop asks the host once the body is done.
-void decodeTextRecord(FilterProc &p, uint16_t length, bool &stopPending) {
-  BodyCursor cursor{p.recordBuf, length, 0};
+// sequences whose further bytes (skip byte, attribute byte, the bytes the
+// attribute byte calls for, set character) are taken through the same
+// cursor, so every byte is decoded once, either by itself or as part of the
+// sequence before it. Every other byte is dropped. A sequence may run past
+// L: the cursor then yields zeros and the loop ends after it. A stop
+// request does not end the loop; the record loop asks the host once the
+// body is done.
+//
+// Kept out of the record loop: inlined there, the loop's own values take
+// registers that the runs need, and every character then reloads the
+// routine check from the stack.
+[[gnu::noinline]] StopRequest decodeTextRecord(FilterProc &p, uint16_t length) {
+  BodyCursor cursor{p.decoder.recordBuf, length, 0};
+  bool stop = false;
   while (cursor.more()) {
-    if (p.charSet == 0) {
+    if (p.decoder.charSet == kNoCharSet) {
       emitTextRun(p, cursor);
     } else {
       emitSetRun(p, cursor);
     }
     if (!cursor.more()) break;
     // The runs stop only at a '<' outside a character set, or at a byte
-    // that is not printable.
+    // that is not text.
     const uint8_t b = cursor.take();
     switch (b) {
-      case kCommandOpen:
+      case fmt::kCommandOpen:
         if (!scanCommand(p, cursor)) vs_m11::emitChar(p, b);
         break;
-      case kTwoSpaces: emitSpaces(p, 2); break;
-      case kOneSpace: emitSpaces(p, 1); break;
-      case kEndAttributes:
-      case kEndAttributes2: ClearAttributes(p); break;
-      case kLeadAttrCleared: {
-        attribute(p, cursor, b, stopPending);
-        if (p.charSet != 0) {
-          const uint8_t c = cursor.take();
-          if (isSetCharacter(c)) emitTranslated(p, p.charTable, c);
-        }
-        ClearAttributes(p);
+      case fmt::kTwoSpaces: emitSpaces(p, 2); break;
+      case fmt::kOneSpace: emitSpaces(p, 1); break;
+      case fmt::kEndAttributes:
+      case fmt::kEndAttributes2: clearAttributes(p); break;
+      case fmt::kLeadOneCharacter:
+        stop |= attribute(p, cursor, b) == StopRequest::Stop;
+        if (p.decoder.charSet != kNoCharSet) emitSetCharacter(p, cursor, p.decoder.charTable);
+        clearAttributes(p);
         break;
-      }
-      case kLeadAttrKept: attribute(p, cursor, b, stopPending); break;
-      case kLeadMultinational: {
+      case fmt::kLeadAttributes: stop |= attribute(p, cursor, b) == StopRequest::Stop; break;
+      case fmt::kLeadMultinational: {
         cursor.take();  // skip byte, never looked at
-        const uint8_t a = attribute(p, cursor, b, stopPending);
-        if (p.charSet != 0 && a >= 128) {
-          const uint8_t c = cursor.take();
-          if (isSetCharacter(c)) {
-            // Whatever set is active, this character is multinational.
-            p.charTable = M11Init.multinationalSet;
-            emitTranslated(p, p.charTable, c);
-          }
+        const uint8_t a = cursor.take();
+        stop |= decodeAttributeByte(p, cursor, a, b) == StopRequest::Stop;
+        // Whatever set is active, this character is multinational.
+        if (p.decoder.charSet != kNoCharSet && a >= fmt::kSelectMultinational) {
+          emitSetCharacter(p, cursor, M11Init.multinationalSet);
         }
-        ClearAttributes(p);
+        clearAttributes(p);
         break;
       }
-      case kLeadAttrKept2:
+      case fmt::kLeadAttributesSkip:
         cursor.take();  // skip byte
-        attribute(p, cursor, b, stopPending);
+        stop |= attribute(p, cursor, b) == StopRequest::Stop;
         break;
       default: break;  // a control byte without a meaning
     }
   }
+  return stop ? StopRequest::Stop : StopRequest::None;
 }
 
 }  // namespace vsd_m11
