@@ -67,7 +67,7 @@ namespace detail {
 
 using m11doc::bytes;
 
-inline constexpr std::size_t kMaxBody = 1023;  // what a record buffer holds
+inline constexpr std::size_t kMaxBody = m11_format::kMaxBodySize;
 inline constexpr std::size_t kChunkSize = 1 << 20;
 
 // A paragraph ends with an escape whose follow code asks the host to stop;
@@ -179,7 +179,7 @@ class ChunkedWriter {
   void record(uint8_t type, const std::string &body, Stats &stats) {
     if (chunk_.size() >= kChunkSize) flush();
     chunk_.record(type, body.size() <= kMaxBody ? body : body.substr(0, kMaxBody));
-    if (type == m11doc::kRulerType) {
+    if (type == m11_format::kRulerRecordType) {
       ++stats.rulerRecords;
     } else {
       ++stats.textRecords;
@@ -227,10 +227,10 @@ Stats generate(Kind kind, uint64_t size, uint64_t seed, Sink &&sink) {
   Random rng(seed * 3 + static_cast<uint64_t>(kind));
   Stats stats;
   detail::ChunkedWriter writer(sink);
-  writer.record(m11doc::kRulerType, detail::ruler(rng), stats);
+  writer.record(m11_format::kRulerRecordType, detail::ruler(rng), stats);
   while (writer.size() < size) {
     if (kind == Kind::commands && rng.below(3) == 0) {
-      writer.record(m11doc::kRulerType, detail::ruler(rng), stats);
+      writer.record(m11_format::kRulerRecordType, detail::ruler(rng), stats);
     }
     std::string body = kind == Kind::prose     ? detail::proseBody(rng)
                        : kind == Kind::escapes ? detail::escapeBody(rng)
@@ -239,7 +239,7 @@ Stats generate(Kind kind, uint64_t size, uint64_t seed, Sink &&sink) {
       body += detail::kParagraphEnd;
       ++stats.paragraphs;
     }
-    writer.record(m11doc::kTextType, body, stats);
+    writer.record(m11_format::kTextRecordType, body, stats);
   }
   writer.flush();
   stats.bytes = writer.size();

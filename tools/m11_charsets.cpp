@@ -5,48 +5,7 @@
 namespace m11doc {
 namespace {
 
-constexpr int kFirstCode = 30;
-constexpr int kTableSize = 98;
-using CharTable = std::array<uint8_t, kTableSize>;
-
-// Output code (code page 437) for each input code from 30 on, ten to a row;
-// 0: the set has no character there.
-constexpr CharTable kSymbolSet = {
-    /*  30 */ 0,   0,   0,   251, 169, 196, 244, 245, 179, 218,
-    /*  40 */ 192, 191, 217, 0,   0,   0,   0,   0,   0,   0,
-    /*  50 */ 0,   92,  47,  0,   0,   62,  91,  249, 93,  241,
-    /*  60 */ 243, 0,   242, 0,   0,   0,   236, 246, 0,   0,
-    /*  70 */ 232, 226, 126, 0,   233, 0,   0,   0,   0,   240,
-    /*  80 */ 0,   0,   248, 228, 0,   20,  251, 234, 0,   0,
-    /*  90 */ 0,   0,   239, 0,   0,   0,   170, 224, 225, 0,
-    /* 100 */ 235, 238, 237, 0,   0,   0,   0,   0,   0,   230,
-    /* 110 */ 0,   0,   227, 0,   0,   229, 231, 247, 159, 0,
-    /* 120 */ 0,   0,   0,   27,  24,  26,  25,  0,
-};
-constexpr CharTable kLineDrawingSet = {
-    /*  30 */ 0,   0,   0,   0,   0,   47,  186, 250, 196, 0,
-    /*  40 */ 92,  0,   205, 0,   0,   199, 0,   0,   181, 213,
-    /*  50 */ 184, 212, 190, 214, 183, 211, 189, 198, 0,   207,
-    /*  60 */ 0,   182, 0,   0,   0,   0,   0,   0,   0,   0,
-    /*  70 */ 47,  0,   0,   0,   92,  0,   0,   0,   0,   0,
-    /*  80 */ 0,   0,   0,   0,   47,  0,   0,   0,   0,   92,
-    /*  90 */ 240, 209, 0,   210, 179, 0,   219, 205, 206, 202,
-    /* 100 */ 201, 203, 187, 200, 188, 0,   217, 191, 218, 192,
-    /* 110 */ 197, 216, 215, 196, 204, 0,   195, 180, 193, 194,
-    /* 120 */ 179, 185, 186, 0,   0,   249, 219, 0,
-};
-constexpr CharTable kMultinationalSet = {
-    /*  30 */ 158, 159, 219, 173, 155, 156, 0,   157, 0,   0,
-    /*  40 */ 0,   169, 166, 174, 0,   0,   0,   0,   248, 241,
-    /*  50 */ 253, 0,   0,   230, 20,  217, 0,   0,   167, 175,
-    /*  60 */ 172, 171, 0,   168, 145, 0,   143, 142, 142, 143,
-    /*  70 */ 146, 128, 0,   144, 0,   0,   0,   0,   0,   0,
-    /*  80 */ 0,   165, 0,   0,   0,   0,   153, 0,   0,   0,
-    /*  90 */ 0,   0,   154, 0,   0,   225, 133, 160, 131, 132,
-    /* 100 */ 132, 134, 145, 135, 138, 130, 136, 137, 141, 161,
-    /* 110 */ 140, 139, 240, 164, 165, 162, 147, 148, 148, 0,
-    /* 120 */ 141, 151, 163, 150, 129, 152, 0,   0,
-};
+namespace fmt = m11_format;
 
 // Code page 437, codes 128 to 255.
 constexpr char32_t kCp437High[128] = {
@@ -62,7 +21,7 @@ constexpr char32_t kCp437High[128] = {
 
 // Glyphs of the control codes that the sets yield (the paragraph sign and
 // the four arrows); the other codes below 128 are ASCII.
-char32_t cp437Low(uint8_t code) {
+constexpr char32_t cp437Low(uint8_t code) {
   switch (code) {
     case 20: return U'¶';
     case 24: return U'↑';
@@ -73,44 +32,80 @@ char32_t cp437Low(uint8_t code) {
   }
 }
 
-const CharTable &tableOf(CharSet set) {
+constexpr const fmt::CharTable &tableOf(CharSet set) {
   switch (set) {
-    case CharSet::Symbol: return kSymbolSet;
-    case CharSet::LineDrawing: return kLineDrawingSet;
-    case CharSet::Multinational: break;
+    case fmt::kSelectSymbol: return fmt::kSymbolTable;
+    case fmt::kSelectLineDrawing: return fmt::kLineDrawingTable;
+    case fmt::kSelectMultinational: break;
   }
-  return kMultinationalSet;
+  return fmt::kMultinationalTable;
+}
+
+constexpr char32_t unicodeOf(uint8_t code) {
+  return code >= 128 ? kCp437High[code - 128] : cp437Low(code);
 }
 
 // Several input codes of the multinational set can yield the same letter;
 // the natural one is the code whose value + 128 is that letter in the
 // 8-bit multinational set, which agrees with Latin-1 for these letters.
-bool isNaturalCode(CharSet set, int code, char32_t ch) {
-  return set == CharSet::Multinational && static_cast<char32_t>(code + 128) == ch;
+constexpr bool isNaturalCode(CharSet set, unsigned code, uint8_t output) {
+  return set == fmt::kSelectMultinational && unicodeOf(output) == code + 128;
 }
 
-std::optional<SetCharacter> findIn(CharSet set, char32_t ch) {
-  const CharTable &table = tableOf(set);
-  std::optional<SetCharacter> found;
-  for (int i = 0; i < kTableSize; ++i) {
-    const int code = kFirstCode + i;
-    if (table[i] == 0 || cp437ToUnicode(table[i]) != ch) continue;
-    if (!found || isNaturalCode(set, code, ch)) found = SetCharacter{set, static_cast<uint8_t>(code)};
+// The library's table of a set turned round: for each code page 437 code
+// the input code that yields it, 0 for none.
+using InverseTable = std::array<uint8_t, 256>;
+
+constexpr InverseTable invert(CharSet set) {
+  const fmt::CharTable &table = tableOf(set);
+  InverseTable inverse{};
+  for (unsigned i = 0; i < table.size(); ++i) {
+    const unsigned code = fmt::kFirstSetCode + i;
+    const uint8_t output = table[i];
+    if (output == 0) continue;
+    if (inverse[output] == 0 || isNaturalCode(set, code, output)) {
+      inverse[output] = static_cast<uint8_t>(code);
+    }
   }
-  return found;
+  return inverse;
+}
+
+constexpr InverseTable kSymbolInverse = invert(fmt::kSelectSymbol);
+constexpr InverseTable kLineDrawingInverse = invert(fmt::kSelectLineDrawing);
+constexpr InverseTable kMultinationalInverse = invert(fmt::kSelectMultinational);
+
+const InverseTable &inverseOf(CharSet set) {
+  switch (set) {
+    case fmt::kSelectSymbol: return kSymbolInverse;
+    case fmt::kSelectLineDrawing: return kLineDrawingInverse;
+    case fmt::kSelectMultinational: break;
+  }
+  return kMultinationalInverse;
+}
+
+// The code page 437 code that shows ch, if any; code 0 has no glyph.
+std::optional<uint8_t> cp437CodeOf(char32_t ch) {
+  for (unsigned code = 1; code < 256; ++code) {
+    if (unicodeOf(static_cast<uint8_t>(code)) == ch) return static_cast<uint8_t>(code);
+  }
+  return std::nullopt;
 }
 
 bool isBoxOrBlock(char32_t ch) { return ch >= 0x2500 && ch <= 0x259F; }
 
 }  // namespace
 
-char32_t cp437ToUnicode(uint8_t code) { return code >= 128 ? kCp437High[code - 128] : cp437Low(code); }
+char32_t cp437ToUnicode(uint8_t code) { return unicodeOf(code); }
 
 std::optional<SetCharacter> findSetCharacter(char32_t ch) {
-  static constexpr CharSet kTextOrder[] = {CharSet::Multinational, CharSet::Symbol, CharSet::LineDrawing};
-  static constexpr CharSet kBoxOrder[] = {CharSet::LineDrawing, CharSet::Symbol, CharSet::Multinational};
+  static constexpr CharSet kTextOrder[] = {fmt::kSelectMultinational, fmt::kSelectSymbol,
+                                           fmt::kSelectLineDrawing};
+  static constexpr CharSet kBoxOrder[] = {fmt::kSelectLineDrawing, fmt::kSelectSymbol,
+                                          fmt::kSelectMultinational};
+  const std::optional<uint8_t> output = cp437CodeOf(ch);
+  if (!output) return std::nullopt;
   for (CharSet set : isBoxOrBlock(ch) ? kBoxOrder : kTextOrder) {
-    if (auto found = findIn(set, ch)) return found;
+    if (const uint8_t code = inverseOf(set)[*output]; code != 0) return SetCharacter{set, code};
   }
   return std::nullopt;
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "../filter/format/m11_format.h"
+
 namespace m11doc {
 
-// The attribute byte that selects each set; also its number in the filter.
-enum class CharSet : uint8_t { Symbol = 64, LineDrawing = 48, Multinational = 128 };
+// A set by the attribute byte that selects it.
+using CharSet = m11_format::CharacterSetSelector;
 
 struct SetCharacter {
   CharSet set;

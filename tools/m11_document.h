@@ -1,5 +1,5 @@
-// Builds Mass 11 documents in memory: a 500-byte header carrying the margin
-// base, then records with their lengths and pad bytes laid out as a reader
+// Builds Mass 11 documents in memory: the header carrying the margin base,
+// then records with their lengths and pad bytes laid out as a reader
 // expects them. Used by the sample writer, the tests, the fuzz seeds and
 // the benchmarks.
 #pragma once
@@ -9,28 +9,28 @@
 #include <string_view>
 #include <vector>
 
+// By its path from here: the targets that build documents add only tools/
+// to their include path.
+#include "../filter/format/m11_format.h"
+
 namespace m11doc {
 
-inline constexpr std::size_t kHeaderSize = 500;
-inline constexpr std::size_t kMarginDigitsOffset = 115;
-inline constexpr uint8_t kRulerType = 5;
-inline constexpr uint8_t kTextType = 0;
-// The record buffer of a reader holds 1024 bytes with the NUL after the
-// body, so no record body may be longer than this.
-inline constexpr std::size_t kMaxBodySize = 1023;
+// The sizes a writer keeps to, by the format's names.
+using m11_format::kHeaderSize;
+using m11_format::kMaxBodySize;
 
 class Document {
  public:
-  // `marginDigits`: the two header bytes at offsets 115 and 116 as they are
-  // to stand, e.g. "10", "5 " (one digit and a space) or any two bytes.
+  // `marginDigits`: the two margin bytes of the header as they are to
+  // stand, e.g. "10", "5 " (one digit and a space) or any two bytes.
   explicit Document(std::string_view marginDigits = "0 ") : bytes_(kHeaderSize, 0) {
     setMarginDigits(marginDigits);
   }
 
   // Replaces the two margin bytes of the header, as the constructor sets them.
   Document &setMarginDigits(std::string_view marginDigits) {
-    for (std::size_t i = 0; i < 2 && i < marginDigits.size(); ++i) {
-      bytes_[kMarginDigitsOffset + i] = static_cast<uint8_t>(marginDigits[i]);
+    for (std::size_t i = 0; i < m11_format::kMarginDigitCount && i < marginDigits.size(); ++i) {
+      bytes_[m11_format::kMarginDigitsOffset + i] = static_cast<uint8_t>(marginDigits[i]);
     }
     return *this;
   }
@@ -49,8 +49,10 @@ class Document {
     return *this;
   }
 
-  Document &text(std::string_view body) { return record(kTextType, body); }
-  Document &ruler(std::string_view rulerText) { return record(kRulerType, rulerText); }
+  Document &text(std::string_view body) { return record(m11_format::kTextRecordType, body); }
+  Document &ruler(std::string_view rulerText) {
+    return record(m11_format::kRulerRecordType, rulerText);
+  }
 
   // Raw bytes appended as they are (for truncated or odd files).
   Document &raw(std::string_view more) {

@@ -3,27 +3,29 @@
 #include <cstdio>
 #include <optional>
 
+#include "../filter/format/m11_format.h"
 #include "m11_charsets.h"
 
 namespace m11doc {
 namespace {
 
-// Bytes of the text record.
-constexpr char kEscape = static_cast<char>(133);         // lead byte whose effect lasts
-constexpr char kEscapeOneChar = static_cast<char>(129);  // lead byte for one set character
-constexpr char kEscapeMulti = static_cast<char>(137);    // lead byte for one multinational letter
-constexpr char kEndAttributes = static_cast<char>(131);  // ends every attribute and set
-constexpr char kFollowCodeBit = 4;                       // attribute byte: a follow code comes
-constexpr char kLiteralByte = 52;                        // attribute byte: a literal byte comes
+namespace fmt = m11_format;
 
-// Follow codes.
-constexpr char kStop = 'A';  // the reader stops here: end of paragraph
-constexpr char kCentre = 'C';
-constexpr char kTab = 'T';
-constexpr char kPageBreak = 'B';
-constexpr char kFootnoteOpen = 'F';
-constexpr char kFootnoteClose = 'E';
-constexpr char kToggleItalic = '"';  // italic goes on and off by a follow code
+// The format's bytes as chars, for building record bodies as strings.
+constexpr char byteOf(uint8_t b) { return static_cast<char>(b); }
+constexpr char kLeadAttributes = byteOf(fmt::kLeadAttributes);
+constexpr char kLeadOneCharacter = byteOf(fmt::kLeadOneCharacter);
+constexpr char kLeadMultinational = byteOf(fmt::kLeadMultinational);
+constexpr char kEndAttributes = byteOf(fmt::kEndAttributes);
+constexpr char kFollowCodeBit = byteOf(fmt::kFollowCodeBit);
+constexpr char kLiteralByte = byteOf(fmt::kLiteralByte);
+constexpr char kFollowStop = byteOf(fmt::kFollowStop);  // a reader may stop: end of paragraph
+constexpr char kFollowCentre = byteOf(fmt::kFollowCentre);
+constexpr char kFollowTab = byteOf(fmt::kFollowTab);
+constexpr char kFollowPageBreak = byteOf(fmt::kFollowPageBreak);
+constexpr char kFollowFootnoteBegin = byteOf(fmt::kFollowFootnoteBegin);
+constexpr char kFollowFootnoteEnd = byteOf(fmt::kFollowFootnoteEnd);
+constexpr char kFollowItalic = byteOf(fmt::kFollowItalic);  // italic on, or off again
 
 // Attributes turned on by a bit of the attribute byte: bold, underline,
 // strike-through and the graphics font.
@@ -32,7 +34,10 @@ struct AttributeTag {
   unsigned bit;
 };
 constexpr AttributeTag kAttributeTags[] = {
-    {U"b", 1}, {U"u", 2}, {U"s", 8}, {U"g", 16},
+    {U"b", fmt::kBoldBit},
+    {U"u", fmt::kUnderlineBit},
+    {U"s", fmt::kStrikeThroughBit},
+    {U"g", fmt::kGraphicsFontBit},
 };
 
 struct FollowTag {
@@ -40,14 +45,19 @@ struct FollowTag {
   char code;
 };
 constexpr FollowTag kFollowTags[] = {
-    {U"tab", kTab},       {U"page", kPageBreak}, {U"pagenum", '*'},
-    {U"date", 'D'},       {U"nbsp", '~'},        {U"shy", '-'},
+    {U"tab", kFollowTab},
+    {U"page", kFollowPageBreak},
+    {U"pagenum", byteOf(fmt::kFollowPageNumber)},
+    {U"date", byteOf(fmt::kFollowDate)},
+    {U"nbsp", byteOf(fmt::kFollowNonBreakingSpace)},
+    {U"shy", byteOf(fmt::kFollowSoftHyphen)},
 };
 
-constexpr std::size_t kMaxCommandInner = 39;  // bytes between the brackets
-constexpr std::size_t kMaxSetRun = 64;        // set characters per piece
+using fmt::kMaxCommandInner;           // bytes between the brackets
+constexpr std::size_t kMaxSetRun = 64;  // set characters per piece
 
-bool isPrintable(char32_t c) { return c >= 32 && c <= 125; }
+// A text byte of the record: a reader shows it as itself.
+bool isPrintable(char32_t c) { return c >= fmt::kFirstText && c <= fmt::kLastText; }
 
 std::string narrow(std::u32string_view s) {
   std::string out;
@@ -83,7 +93,7 @@ class Encoder {
   void emit(std::string bytes, bool isSpace = false) {
     out_.pieces.push_back({attributeChange() + bytes, isSpace});
   }
-  void emitFollowCode(char code) { emit({kEscape, kFollowCodeBit, code}); }
+  void emitFollowCode(char code) { emit({kLeadAttributes, kFollowCodeBit, code}); }
   void fail(std::string message) { error_ = std::move(message); }
 
   void step() {
@@ -94,7 +104,7 @@ class Encoder {
     if (c == U'{') return tag();
     if (c != U'\t' && !isPrintable(c)) return setCharacters();
     ++pos_;
-    if (c == U'\t') return emitFollowCode(kTab);
+    if (c == U'\t') return emitFollowCode(kFollowTab);
     emit(std::string(1, static_cast<char>(c)), c == U' ');
   }
 
@@ -128,7 +138,7 @@ class Encoder {
 
   // A "<" that the reader could take for the start of a command goes out as
   // a literal byte, so that the text after it stays text.
-  void literalLessThan() { emit({kEscape, kLiteralByte, '<'}); }
+  void literalLessThan() { emit({kLeadAttributes, kLiteralByte, '<'}); }
 
   void lessThan() {
     if (auto end = commandEnd()) {
@@ -150,14 +160,14 @@ class Encoder {
     bool nameSeen = false;
     for (std::size_t j = pos_ + 1; j < text_.size() && j - pos_ <= kMaxCommandInner + 1; ++j) {
       const char32_t c = text_[j];
-      if (c == U'>') {
+      if (c == fmt::kCommandClose) {
         if (lastEquals && nameSeen) return j;
         return std::nullopt;
       }
       if (c < 32 || c > 126 || c == U'<' || c == U'{' || c == U'}' || c == U'\\') return std::nullopt;
-      if (c == U'=') lastEquals = j;
+      if (c == fmt::kCommandEquals) lastEquals = j;
       // The reader keeps name characters from "0" upward and ignores the rest.
-      if (c >= U'0' && !lastEquals) nameSeen = true;
+      if (c >= fmt::kFirstCommandByte && !lastEquals) nameSeen = true;
     }
     return std::nullopt;
   }
@@ -167,9 +177,10 @@ class Encoder {
   static bool closesSubdocument(std::string_view command) {
     std::string name;
     for (char c : command.substr(1, command.rfind('=') - 1)) {
-      if (static_cast<unsigned char>(c) >= '0') name.push_back(c);
+      if (static_cast<unsigned char>(c) >= fmt::kFirstCommandByte) name.push_back(c);
     }
-    return name == "EH" || name == "EF" || name == "EC";
+    return name == fmt::keywordAt(fmt::kEndHeader) || name == fmt::keywordAt(fmt::kEndFooter) ||
+           name == fmt::keywordAt(fmt::kEndComment);
   }
 
   void tag() {
@@ -217,7 +228,7 @@ class Encoder {
       readerBits_ = 0;
     }
     if (wantedBits_ & ~readerBits_) {
-      bytes += {kEscape, static_cast<char>(wantedBits_ & ~readerBits_)};
+      bytes += {kLeadAttributes, static_cast<char>(wantedBits_ & ~readerBits_)};
       readerBits_ = wantedBits_;
     }
     return bytes;
@@ -226,26 +237,26 @@ class Encoder {
   void toggleItalic(bool closing) {
     if (closing != italicOn_) return fail(closing ? "{/i} without {i}" : "{i} inside {i}");
     italicOn_ = !italicOn_;
-    emitFollowCode(kToggleItalic);
+    emitFollowCode(kFollowItalic);
   }
 
   void centre() {
     if (out_.centred) return;
     out_.centred = true;
-    emitFollowCode(kCentre);
+    emitFollowCode(kFollowCentre);
   }
 
   void footnoteOpen() {
     if (state_.footnoteOpen) return fail("{footnote} inside the footnote opened on line " +
                                          std::to_string(state_.footnoteLine));
     state_ = {true, line_};
-    emitFollowCode(kFootnoteOpen);
+    emitFollowCode(kFollowFootnoteBegin);
   }
 
   void footnoteClose() {
     if (!state_.footnoteOpen) return fail("{/footnote} without {footnote}");
     state_ = {};
-    emitFollowCode(kFootnoteClose);
+    emitFollowCode(kFollowFootnoteEnd);
   }
 
   // Characters beyond ASCII come from the three sets: a run of two or more
@@ -266,11 +277,11 @@ class Encoder {
     const char set = static_cast<char>(first->set);
     std::string bytes;
     if (codes.size() > 1) {
-      bytes = std::string{kEscape, set} + codes + kEndAttributes;
-    } else if (first->set == CharSet::Multinational) {
-      bytes = std::string{kEscapeMulti, 0, set} + codes;
+      bytes = std::string{kLeadAttributes, set} + codes + kEndAttributes;
+    } else if (first->set == fmt::kSelectMultinational) {
+      bytes = std::string{kLeadMultinational, 0, set} + codes;
     } else {
-      bytes = std::string{kEscapeOneChar, set} + codes;
+      bytes = std::string{kLeadOneCharacter, set} + codes;
     }
     emit(bytes);
     readerBits_ = 0;
@@ -287,8 +298,8 @@ class Encoder {
     out_.closesSubdocuments = out_.commandsOnly && onlyClosingCommands_;
     if (out_.commandsOnly) return;
     wantedBits_ = 0;
-    if (italicOn_) emitFollowCode(kToggleItalic);
-    emitFollowCode(kStop);
+    if (italicOn_) emitFollowCode(kFollowItalic);
+    emitFollowCode(kFollowStop);
   }
 };
 

@@ -9,7 +9,7 @@
 namespace m11doc {
 namespace {
 
-constexpr std::size_t kMaxRulerText = 251;  // a reader keeps no more
+using m11_format::kMaxRulerText;
 
 struct SourceLine {
   int number;  // where it begins in the source, from 1

@@ -40,12 +40,12 @@ class RandomDocument {
       } else {
         // One draw after the other: argument order would differ by compiler.
         const uint8_t type =
-            options.damaged && below(20) == 0 ? oddTextType() : m11doc::kTextType;
+            options.damaged && below(20) == 0 ? oddTextType() : m11_format::kTextRecordType;
         doc.record(type, textBody());
       }
     }
     std::vector<uint8_t> bytes = doc.bytes();
-    if (options.damaged && below(4) == 0 && bytes.size() > m11doc::kHeaderSize) {
+    if (options.damaged && below(4) == 0 && bytes.size() > m11_format::kHeaderSize) {
       bytes.resize(bytes.size() - static_cast<std::size_t>(below(6)));
     }
     return bytes;
@@ -80,10 +80,10 @@ class RandomDocument {
 
   void damagedRecord(m11doc::Document &doc) {
     switch (below(4)) {
-      case 0: doc.record(m11doc::kTextType, "", 0); break;  // length 0: no type, no body
-      case 1: doc.record(m11doc::kTextType, std::string(1100 + below(300), 'w')); break;
-      case 2: doc.record(m11doc::kRulerType, ""); break;  // empty ruler
-      default: doc.record(m11doc::kTextType, "\x81", 1); break;  // length says: no body
+      case 0: doc.record(m11_format::kTextRecordType, "", 0); break;  // length 0: no type, no body
+      case 1: doc.record(m11_format::kTextRecordType, std::string(1100 + below(300), 'w')); break;
+      case 2: doc.record(m11_format::kRulerRecordType, ""); break;  // empty ruler
+      default: doc.record(m11_format::kTextRecordType, "\x81", 1); break;  // length says: no body
     }
   }
 
