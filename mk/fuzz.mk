@@ -32,8 +32,8 @@ fuzz-coverage: deps-hardening
 	fuzz/coverage.sh $(FUZZ_COV_BUILD) $(FUZZ_COV_CORPUS)
 
 # m11view (from build/) under valgrind's memcheck over every sample, in the
-# text and HTML formats: any memory error or leak fails.
-MEMCHECK_FORMATS ?= text html
+# text, plain, HTML, JSON and ODT formats: any memory error or leak fails.
+MEMCHECK_FORMATS ?= text plain html json odt
 .PHONY: memcheck
 memcheck: deps-hardening build
 	@for sample in $(wildcard samples/*.m11); do \
