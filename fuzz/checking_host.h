@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "host_routines.h"
 #include "scripted_file.h"
 #include "vs_m11.h"
 
@@ -38,7 +39,7 @@ class CheckingHost {
   void setPattern(uint64_t bits) { pattern_ = bits; }
 
   void startCall() {
-    digest = 1469598103934665603ull;
+    digest = m11test::kDigestStart;
     given.clear();
     replay_ = nullptr;
   }
@@ -48,35 +49,16 @@ class CheckingHost {
     replayNext_ = 0;
   }
 
-  // Routine k of kRoutines is registered unless bit k of `leaveOut` is set.
+  // Routine k of m11test::routinesOf is registered unless bit k of
+  // `leaveOut` is set.
   void attach(FilterProc *p, uint16_t leaveOut) {
     VwSetUser(reinterpret_cast<SoUser>(this), kUser2, p);
-    struct Registration {
-      int32_t id;
-      SoRtn rtn;
-    };
-    const Registration all[] = {
-        {VW_RTN_EMIT_CHAR, reinterpret_cast<SoRtn>(&emitChar)},
-        {VW_RTN_EMIT_CHAR_CLASS, reinterpret_cast<SoRtn>(&emitCharClass)},
-        {VW_RTN_EMIT_SPECIAL, reinterpret_cast<SoRtn>(&emitSpecial)},
-        {VW_RTN_SET_ATTRIBUTE, reinterpret_cast<SoRtn>(&setAttribute)},
-        {VW_RTN_SET_ALIGNMENT, reinterpret_cast<SoRtn>(&setAlignment)},
-        {VW_RTN_SET_INDENTS, reinterpret_cast<SoRtn>(&setIndents)},
-        {VW_RTN_BEGIN_TAB_LIST, reinterpret_cast<SoRtn>(&beginTabList)},
-        {VW_RTN_END_TAB_LIST, reinterpret_cast<SoRtn>(&endTabList)},
-        {VW_RTN_ADD_TAB_STOP, reinterpret_cast<SoRtn>(&addTabStop)},
-        {VW_RTN_SET_MARGINS, reinterpret_cast<SoRtn>(&setMargins)},
-        {VW_RTN_BEGIN_SUBDOCUMENT, reinterpret_cast<SoRtn>(&beginSubdocument)},
-        {VW_RTN_SIGNAL_BREAK, reinterpret_cast<SoRtn>(&signalBreak)},
-        {VW_RTN_SET_SECTION_KIND, reinterpret_cast<SoRtn>(&setSectionKind)},
-        {VW_RTN_SET_LINE_SPACING, reinterpret_cast<SoRtn>(&setLineSpacing)},
-    };
-    for (unsigned k = 0; k < sizeof all / sizeof all[0]; ++k) {
-      if ((leaveOut >> k & 1u) == 0) VwSetSoRtn(all[k].id, all[k].rtn, p);
-    }
+    m11test::registerRoutines<CheckingHost>(p, leaveOut);
   }
 
  private:
+  friend std::array<m11test::RoutineRegistration, 14> m11test::routinesOf<CheckingHost>();
+
   static constexpr SoUser kUser2 = static_cast<SoUser>(0xF0221E55u);
   uint64_t pattern_ = 0;
   unsigned patternNext_ = 0;
@@ -89,14 +71,7 @@ class CheckingHost {
   }
 
   void fold(int id, std::initializer_list<int64_t> args) {
-    auto mix = [this](int64_t v) {
-      for (int i = 0; i < 8; ++i) {
-        digest ^= static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
-        digest *= 1099511628211ull;
-      }
-    };
-    mix(id);
-    for (int64_t v : args) mix(v);
+    digest = m11test::foldCall(digest, id, args);
     if (moveOnEveryCall != nullptr) {
       moveOnEveryCall->position = static_cast<uint32_t>(digest % (moveOnEveryCall->size() + 7u));
     }

@@ -15,6 +15,7 @@
 
 #include "../filter/vs_m11/char_file.h"  // vs_m11::getByte, to read a CharFile
 #include "memory_block_file.h"
+#include "under_sanitizer.h"
 
 // ---------------------------------------------------------------------------
 // Memory that runs out on request: this program's malloc and calloc, which
@@ -23,13 +24,6 @@
 // malloc and memset of SUAlloc into one calloc.) Not under
 // AddressSanitizer, which owns the allocator.
 // ---------------------------------------------------------------------------
-#if defined(__SANITIZE_ADDRESS__)
-#define M11_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define M11_UNDER_ASAN 1
-#endif
-#endif
 #ifdef M11_UNDER_ASAN
 #define M11_FAILING_MALLOC 0
 #else

@@ -16,6 +16,7 @@ using m11test::Calls;
 using m11test::classChars;
 using m11test::decodedCalls;
 using m11test::emitChars;
+using m11test::expectBodies;
 using m11test::join;
 using m11test::kCallStart;
 using m11test::kEndBreak;
@@ -39,16 +40,10 @@ TEST(Commands, WorkedExampleOpensThenClosesASubdocument) {
                   {"SignalBreak 7 0 -> 0"}, recognised("<EF=2>")}));
 }
 
-struct CommandCase {
-  std::string body;
-  Calls expected;
-  const char *why;
-};
-
 TEST(Commands, WhereACommandStands) {
   const std::string digits36(36, '1');
   const std::string digits37(37, '1');
-  const CommandCase cases[] = {
+  expectBodies({
       {"<Note=1>", unknown("<Note=1>"), "a name that is no keyword: class 1, nothing else"},
       {"<abc", emitChars("<abc"), "no '>': ordinary text"},
       {"<ab>", emitChars("<ab>"), "no '=' before the '>': ordinary text"},
@@ -78,11 +73,7 @@ TEST(Commands, WhereACommandStands) {
        "an escape sequence inside is text of the command, no attribute goes on"},
       {"<B" + bytes({133}) + "H=1>", unknown("<B" + bytes({133}) + "H=1>"),
        "an escape byte in the name is a name character"},
-  };
-  for (const CommandCase &c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(textCalls(c.body), c.expected);
-  }
+  });
 }
 
 TEST(Commands, ACommandNeverContinuesPastItsRecord) {
@@ -105,7 +96,7 @@ TEST(Commands, ACommandNeverContinuesPastItsRecord) {
 }
 
 TEST(Commands, NamesMatchByTheirRequiredPart) {
-  const CommandCase cases[] = {
+  expectBodies({
       {"<bh=1>", unknown("<bh=1>"), "names are not case-folded"},
       {"<Bh=1>", unknown("<Bh=1>"), "a lowercase letter in the required part never matches"},
       {"<FOnt=x>", recognised("<FOnt=x>"), "after the required part the case does not matter"},
@@ -115,15 +106,11 @@ TEST(Commands, NamesMatchByTheirRequiredPart) {
       {"<PITXX=1>", recognised("<PITXX=1>"), "after the required part characters only count"},
       {"<PITCHES=1>", unknown("<PITCHES=1>"), "longer than the keyword"},
       {"<PI=1>", unknown("<PI=1>"), "the required part includes the first lowercase letter"},
-  };
-  for (const CommandCase &c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(textCalls(c.body), c.expected);
-  }
+  });
 }
 
 TEST(Commands, SubdocumentKeywordsOpenAndClose) {
-  const CommandCase cases[] = {
+  expectBodies({
       {"<BH=>", join({opens(1, 0), recognised("<BH=>"), {kCloseAtEnd}}),
        "no digit: kind 1, the variant as it was"},
       {"<BH=2>", join({opens(1, 1), recognised("<BH=2>"), {kCloseAtEnd}}), "'2' is variant 1"},
@@ -164,11 +151,7 @@ TEST(Commands, SubdocumentKeywordsOpenAndClose) {
        "EH closes a kind-2 subdocument too"},
       {"<bc=1><eh=1>", join({unknown("<bc=1>"), unknown("<eh=1>")}),
        "lowercase subdocument names are no keywords"},
-  };
-  for (const CommandCase &c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(textCalls(c.body), c.expected);
-  }
+  });
 }
 
 TEST(Commands, AnswerOneToBreak6DefersTheAnnouncementToTheNextCall) {

@@ -10,24 +10,13 @@ namespace {
 using m11doc::bytes;
 using m11doc::Document;
 using m11doc::esc;
+using m11test::BodyCase;
 using m11test::Calls;
 using m11test::decodedCalls;
 using m11test::emitChars;
+using m11test::expectBodies;
 using m11test::join;
 using m11test::textCalls;
-
-struct BodyCase {
-  std::string body;
-  Calls expected;
-  const char *why;
-};
-
-void expectBodies(const std::vector<BodyCase> &cases) {
-  for (const BodyCase &c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(textCalls(c.body), c.expected);
-  }
-}
 
 TEST(TextRecord, EachByteClassStandsForWhatItShould) {
   expectBodies({

@@ -16,14 +16,7 @@
 
 #include "lean_host.h"
 #include "random_document.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define M11_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define M11_UNDER_ASAN 1
-#endif
-#endif
+#include "under_sanitizer.h"
 
 namespace {
 

@@ -9,63 +9,20 @@
 #include <initializer_list>
 #include <vector>
 
+#include "host_routines.h"
+#include "plain_file.h"
 #include "vs_m11.h"
 
 namespace m11hard {
 
-// A BlockFile over bytes in memory. It can hand out short reads (at most
-// `chunk` bytes per read, as a pipe or a slow host might) and can be moved
-// behind the reader's back.
-struct PlainFile {
-  BlockFile base;  // first, so that the filter's BlockFile * is this record
-  const uint8_t *data = nullptr;
-  uint32_t size = 0;
-  uint32_t position = 0;
-  uint32_t chunk = UINT32_MAX;
-
-  PlainFile(const uint8_t *bytes, std::size_t length)
-      : data(bytes), size(static_cast<uint32_t>(length)) {
-    std::memset(&base, 0, sizeof base);
-    base.ops.close = [](BlockFile *) -> int32_t { return 0; };
-    base.ops.read = &readOp;
-    base.ops.seek = &seekOp;
-    base.ops.tell = [](BlockFile *bf, uint32_t *pos) -> int32_t {
-      *pos = of(bf)->position;
-      return 0;
-    };
-    base.ops.open = [](BlockFile **, int32_t, const void *, int32_t) -> int32_t { return 1; };
-  }
-  explicit PlainFile(const std::vector<uint8_t> &bytes) : PlainFile(bytes.data(), bytes.size()) {}
-  PlainFile(const PlainFile &) = delete;
-  PlainFile &operator=(const PlainFile &) = delete;
-
-  BlockFile *bf() { return &base; }
-  static PlainFile *of(BlockFile *bf) { return reinterpret_cast<PlainFile *>(bf); }
-
-  static int32_t readOp(BlockFile *bf, void *dest, uint32_t want, uint32_t *count) {
-    PlainFile *f = of(bf);
-    uint32_t n = f->position < f->size ? f->size - f->position : 0;
-    if (n > want) n = want;
-    if (n > f->chunk) n = f->chunk;
-    if (n > 0) std::memcpy(dest, f->data + f->position, n);
-    f->position += n;
-    *count = n;
-    return 0;
-  }
-  static int32_t seekOp(BlockFile *bf, int32_t origin, int32_t offset) {
-    PlainFile *f = of(bf);
-    const uint32_t from = origin == VW_SEEK_END ? f->size : origin == VW_SEEK_CUR ? f->position : 0;
-    f->position = from + static_cast<uint32_t>(offset);
-    return 0;
-  }
-};
+using m11test::PlainFile;
 
 // Registers every output routine the filter calls. Answers SignalBreak
 // from a fixed pattern, cycled (an empty pattern answers 0), and can move
 // a PlainFile to a new place at every output call.
 class LeanHost {
  public:
-  uint64_t digest = 1469598103934665603ull;
+  uint64_t digest = m11test::kDigestStart;
   uint64_t calls = 0;
   int32_t lastBreak = 0;   // code of the last SignalBreak
   int lastRoutine = 0;     // routine ID of the last output call
@@ -80,7 +37,7 @@ class LeanHost {
   }
 
   void reset() {
-    digest = 1469598103934665603ull;
+    digest = m11test::kDigestStart;
     calls = 0;
     lastBreak = 0;
     lastRoutine = 0;
@@ -89,23 +46,12 @@ class LeanHost {
 
   void attach(FilterProc *p) {
     VwSetUser(reinterpret_cast<SoUser>(this), kUser2, p);
-    VwSetSoRtn(VW_RTN_EMIT_CHAR, reinterpret_cast<SoRtn>(&emitChar), p);
-    VwSetSoRtn(VW_RTN_EMIT_CHAR_CLASS, reinterpret_cast<SoRtn>(&emitCharClass), p);
-    VwSetSoRtn(VW_RTN_EMIT_SPECIAL, reinterpret_cast<SoRtn>(&emitSpecial), p);
-    VwSetSoRtn(VW_RTN_SET_ATTRIBUTE, reinterpret_cast<SoRtn>(&setAttribute), p);
-    VwSetSoRtn(VW_RTN_SET_ALIGNMENT, reinterpret_cast<SoRtn>(&setAlignment), p);
-    VwSetSoRtn(VW_RTN_SET_INDENTS, reinterpret_cast<SoRtn>(&setIndents), p);
-    VwSetSoRtn(VW_RTN_BEGIN_TAB_LIST, reinterpret_cast<SoRtn>(&beginTabList), p);
-    VwSetSoRtn(VW_RTN_END_TAB_LIST, reinterpret_cast<SoRtn>(&endTabList), p);
-    VwSetSoRtn(VW_RTN_ADD_TAB_STOP, reinterpret_cast<SoRtn>(&addTabStop), p);
-    VwSetSoRtn(VW_RTN_SET_MARGINS, reinterpret_cast<SoRtn>(&setMargins), p);
-    VwSetSoRtn(VW_RTN_BEGIN_SUBDOCUMENT, reinterpret_cast<SoRtn>(&beginSubdocument), p);
-    VwSetSoRtn(VW_RTN_SIGNAL_BREAK, reinterpret_cast<SoRtn>(&signalBreak), p);
-    VwSetSoRtn(VW_RTN_SET_SECTION_KIND, reinterpret_cast<SoRtn>(&setSectionKind), p);
-    VwSetSoRtn(VW_RTN_SET_LINE_SPACING, reinterpret_cast<SoRtn>(&setLineSpacing), p);
+    m11test::registerRoutines<LeanHost>(p);
   }
 
  private:
+  friend std::array<m11test::RoutineRegistration, 14> m11test::routinesOf<LeanHost>();
+
   static constexpr SoUser kUser2 = static_cast<SoUser>(0x5EED5EEDu);
   const int32_t *answers_ = nullptr;
   std::size_t answerCount_ = 0;
@@ -117,16 +63,8 @@ class LeanHost {
     return h;
   }
 
-  // FNV-1a over the routine ID and its arguments.
   void fold(int id, std::initializer_list<int64_t> args) {
-    auto mix = [this](int64_t v) {
-      for (int i = 0; i < 8; ++i) {
-        digest ^= static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
-        digest *= 1099511628211ull;
-      }
-    };
-    mix(id);
-    for (int64_t v : args) mix(v);
+    digest = m11test::foldCall(digest, id, args);
     ++calls;
     lastRoutine = id;
     if (moveOnEveryCall != nullptr) {

@@ -145,6 +145,23 @@ inline Calls textCalls(std::string_view body) {
   return decodedCalls(doc);
 }
 
+// A row of a table of text bodies: the body of one text record, the calls
+// it must make (textCalls: without the call-start frame and the end break)
+// and why.
+struct BodyCase {
+  std::string body;
+  Calls expected;
+  const char *why;
+};
+
+// Checks every row of the table, each under its reason.
+inline void expectBodies(std::initializer_list<BodyCase> cases) {
+  for (const BodyCase &c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(textCalls(c.body), c.expected);
+  }
+}
+
 // "EmitChar c" for each byte of `text`.
 inline Calls emitChars(std::string_view text) {
   Calls out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_routines.h"
 #include "vs_m11.h"
 
 namespace m11test {
@@ -25,20 +26,7 @@ class RecordingHost {
   // Registers every routine with p and points the user words at this host.
   void attach(FilterProc *p) {
     VwSetUser(reinterpret_cast<SoUser>(this), kUser2 ^ reinterpret_cast<SoUser>(this), p);
-    VwSetSoRtn(VW_RTN_EMIT_CHAR, reinterpret_cast<SoRtn>(&emitChar), p);
-    VwSetSoRtn(VW_RTN_EMIT_CHAR_CLASS, reinterpret_cast<SoRtn>(&emitCharClass), p);
-    VwSetSoRtn(VW_RTN_EMIT_SPECIAL, reinterpret_cast<SoRtn>(&emitSpecial), p);
-    VwSetSoRtn(VW_RTN_SET_ATTRIBUTE, reinterpret_cast<SoRtn>(&setAttribute), p);
-    VwSetSoRtn(VW_RTN_SET_ALIGNMENT, reinterpret_cast<SoRtn>(&setAlignment), p);
-    VwSetSoRtn(VW_RTN_SET_INDENTS, reinterpret_cast<SoRtn>(&setIndents), p);
-    VwSetSoRtn(VW_RTN_BEGIN_TAB_LIST, reinterpret_cast<SoRtn>(&beginTabList), p);
-    VwSetSoRtn(VW_RTN_END_TAB_LIST, reinterpret_cast<SoRtn>(&endTabList), p);
-    VwSetSoRtn(VW_RTN_ADD_TAB_STOP, reinterpret_cast<SoRtn>(&addTabStop), p);
-    VwSetSoRtn(VW_RTN_SET_MARGINS, reinterpret_cast<SoRtn>(&setMargins), p);
-    VwSetSoRtn(VW_RTN_BEGIN_SUBDOCUMENT, reinterpret_cast<SoRtn>(&beginSubdocument), p);
-    VwSetSoRtn(VW_RTN_SIGNAL_BREAK, reinterpret_cast<SoRtn>(&signalBreak), p);
-    VwSetSoRtn(VW_RTN_SET_SECTION_KIND, reinterpret_cast<SoRtn>(&setSectionKind), p);
-    VwSetSoRtn(VW_RTN_SET_LINE_SPACING, reinterpret_cast<SoRtn>(&setLineSpacing), p);
+    registerRoutines<RecordingHost>(p);
   }
 
   void clear() {
@@ -47,6 +35,8 @@ class RecordingHost {
   }
 
  private:
+  friend std::array<RoutineRegistration, 14> routinesOf<RecordingHost>();
+
   static RecordingHost *self(SoUser u1, SoUser u2) {
     auto *h = reinterpret_cast<RecordingHost *>(u1);
     if ((u2 ^ u1) != kUser2) h->badUserWords++;
