@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vs_m11.h"
+
 namespace m11view {
 
 // ---- Paragraph alignment (SetAlignment) ---------------------------------
@@ -73,7 +75,6 @@ enum Attribute : uint16_t {
 struct AttributeMeaning {
   int32_t code;
   uint16_t bit;
-  std::string_view name;
   std::string_view cssClass;
 };
 
@@ -84,11 +85,11 @@ struct AttributeMeaning {
 //    10   strike-through
 //    11   graphics font (set together with the line-drawing characters)
 inline constexpr AttributeMeaning kAttributes[] = {
-    {2, kBold, "bold", "b"},
-    {4, kUnderline, "underline", "u"},
-    {5, kItalic, "italic", "i"},
-    {10, kStrikeThrough, "strike-through", "s"},
-    {11, kGraphicsFont, "graphics font", "g"},
+    {2, kBold, "b"},
+    {4, kUnderline, "u"},
+    {5, kItalic, "i"},
+    {10, kStrikeThrough, "s"},
+    {11, kGraphicsFont, "g"},
 };
 
 // The mask bit of an attribute code, 0 for a code without a meaning.
@@ -181,15 +182,12 @@ constexpr TabKind tabKindFor(uint16_t type) {
 constexpr int32_t kSingleSpacing = 240;
 
 // ---- Breaks (SignalBreak) ------------------------------------------------
-//   code  meaning                       m11view answers
-//     1   end of a paragraph            1: one paragraph per read
-//     2   end of the document           (not read)
-//     6   a subdocument opens           0: announce it at once
-//     7   the open subdocument closes   0
-enum : int32_t { kBreakParagraph = 1, kBreakEnd = 2, kBreakSubdocOpen = 6, kBreakSubdocClose = 7 };
-
-// How a viewer answers: stop after every paragraph, announce subdocuments
-// where they begin.
-constexpr int32_t viewerAnswer(int32_t breakCode) { return breakCode == kBreakParagraph ? 1 : 0; }
+// The break codes are the interface's (VW_BREAK_* in vs_m11.h); how a
+// viewer answers them:
+//   VW_BREAK_STOP          end of a paragraph            1: one paragraph per read
+//   VW_BREAK_END           end of the document           (not read)
+//   VW_BREAK_SUBDOC_OPEN   a subdocument opens           0: announce it at once
+//   VW_BREAK_SUBDOC_CLOSE  the open subdocument closes   0
+constexpr int32_t viewerAnswer(int32_t breakCode) { return breakCode == VW_BREAK_STOP ? 1 : 0; }
 
 }  // namespace m11view

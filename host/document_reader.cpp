@@ -20,12 +20,17 @@ TabStopFormat tabStopFormat(const TabStop &stop) {
 
 }  // namespace
 
-bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
+bool readDocument(const FilterEntryPoints &filter, HostBlockFile &file, const DocumentInfo &info,
                   DocumentHandler &handler, std::string &error) {
   DocumentReader reader(handler, info);
   if (!driveStream(filter, file, reader, error)) return false;
   reader.finish(file.size);
   return true;
+}
+
+bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
+                  DocumentHandler &handler, std::string &error) {
+  return readDocument(filter.entries(), file, info, handler, error);
 }
 
 // ---- Runs -------------------------------------------------------------------
@@ -172,9 +177,9 @@ void DocumentReader::beginSubdocument(int32_t kind, int32_t variant) {
 }
 
 int32_t DocumentReader::signalBreak(int32_t code, int32_t) {
-  if (code == kBreakSubdocOpen) subdocAnnounced_ = true;
+  if (code == VW_BREAK_SUBDOC_OPEN) subdocAnnounced_ = true;
   // A close with nothing open (a stray end code) changes nothing.
-  if (code == kBreakSubdocClose && subdocOpen_) closeSubdocument();
+  if (code == VW_BREAK_SUBDOC_CLOSE && subdocOpen_) closeSubdocument();
   return viewerAnswer(code);
 }
 

@@ -32,6 +32,10 @@ namespace m11view {
 // reader adds the margin base.
 bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
                   DocumentHandler &handler, std::string &error);
+// The same with the entry points themselves, for a host that links the
+// library instead of loading it.
+bool readDocument(const FilterEntryPoints &filter, HostBlockFile &file, const DocumentInfo &info,
+                  DocumentHandler &handler, std::string &error);
 
 // The sink that readDocument registers with the filter (see
 // stream_driver.h); its members are the output routines.

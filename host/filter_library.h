@@ -37,7 +37,6 @@ class FilterLibrary {
   bool open(const std::string &path, std::string &error);
 
   const FilterEntryPoints &entries() const { return entries_; }
-  const std::string &path() const { return path_; }
 
  private:
   bool lookUpExports(std::string &error);

@@ -93,14 +93,25 @@ std::string classesOf(const Cell &cell) {
   return classes;
 }
 
-void appendEscapedChar(std::string &out, char32_t ch) {
+// The entity for a character that HTML gives a meaning to; empty for the
+// others. Every piece of document text and every name goes through here.
+std::string_view entityFor(char32_t ch) {
   switch (ch) {
-    case U'&': out.append("&amp;"); break;
-    case U'<': out.append("&lt;"); break;
-    case U'>': out.append("&gt;"); break;
-    case U'"': out.append("&quot;"); break;
-    case U'\'': out.append("&#39;"); break;
-    default: appendUtf8(out, ch);
+    case U'&': return "&amp;";
+    case U'<': return "&lt;";
+    case U'>': return "&gt;";
+    case U'"': return "&quot;";
+    case U'\'': return "&#39;";
+    default: return {};
+  }
+}
+
+void appendEscapedChar(std::string &out, char32_t ch) {
+  const std::string_view entity = entityFor(ch);
+  if (entity.empty()) {
+    appendUtf8(out, ch);
+  } else {
+    out.append(entity);
   }
 }
 
@@ -115,15 +126,15 @@ std::string_view alignmentClass(Alignment alignment) {
 
 }  // namespace
 
+// Bytes of UTF-8: the characters to escape are all ASCII, so the bytes of
+// other characters go out as they are.
 void appendEscaped(std::string &out, std::string_view text) {
   for (char c : text) {
-    switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\'': out.append("&#39;"); break;
-      default: out.push_back(c);
+    const std::string_view entity = entityFor(static_cast<unsigned char>(c));
+    if (entity.empty()) {
+      out.push_back(c);
+    } else {
+      out.append(entity);
     }
   }
 }

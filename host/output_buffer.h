@@ -28,7 +28,6 @@ class OutputBuffer {
   }
   // Writes everything; false once any write has failed (errno kept).
   bool flush();
-  bool failed() const { return writeErrno_ != 0; }
   int writeErrno() const { return writeErrno_; }
 
  private:

@@ -126,9 +126,11 @@ void readToTheEnd(const FilterEntryPoints &e, CharFile *cf, FilterProc *p, Sink 
 // Decodes the document in `file` into `sink` with a FilterProc of its own.
 // Returns false with `error` set when the filter could not be set up (out
 // of memory); the document itself never fails.
+// `e`: the entry points of a loaded library, or of one linked in (a fuzz
+// target fills them with the functions themselves).
 template <typename Sink>
-bool driveStream(const FilterLibrary &filter, HostBlockFile &file, Sink &sink, std::string &error) {
-  const FilterEntryPoints &e = filter.entries();
+bool driveStream(const FilterEntryPoints &e, HostBlockFile &file, Sink &sink,
+                 std::string &error) {
   FilterProc *p = e.allocProc();
   if (p == nullptr) {
     error = "out of memory";
@@ -148,6 +150,11 @@ bool driveStream(const FilterLibrary &filter, HostBlockFile &file, Sink &sink, s
   e.localDown(cf, &returned, nullptr);
   e.freeProc(p);
   return true;
+}
+
+template <typename Sink>
+bool driveStream(const FilterLibrary &filter, HostBlockFile &file, Sink &sink, std::string &error) {
+  return driveStream(filter.entries(), file, sink, error);
 }
 
 }  // namespace m11view
