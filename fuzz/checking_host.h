@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "host_routines.h"
+#include "m11_format.h"
 #include "scripted_file.h"
 #include "vs_m11.h"
 
 namespace m11fuzz {
+
+using m11_format::kTwipsPerColumn;
 
 // A broken promise: report it and end the run, so that libFuzzer keeps the
 // input as a crash.
@@ -97,60 +100,79 @@ class CheckingHost {
 
   static void emitChar(int32_t ch, SoUser a, SoUser b) {
     require(ch >= 1 && ch <= 255, "EmitChar out of range", ch);
-    self(a, b).fold(1, {ch});
+    self(a, b).fold(VW_RTN_EMIT_CHAR, {ch});
   }
   static void emitCharClass(int32_t ch, int32_t cls, SoUser a, SoUser b) {
-    require(ch >= 0 && ch <= 255 && oneOf(cls, {1, 2, 7}), "EmitCharClass", ch, cls);
-    self(a, b).fold(2, {ch, cls});
+    require(ch >= 0 && ch <= 255 &&
+                oneOf(cls, {VW_CLASS_UNKNOWN_COMMAND, VW_CLASS_LITERAL, VW_CLASS_COMMAND}),
+            "EmitCharClass", ch, cls);
+    self(a, b).fold(VW_RTN_EMIT_CHAR_CLASS, {ch, cls});
   }
   static void emitSpecial(int32_t code, int32_t one, SoUser a, SoUser b) {
-    require(oneOf(code, {1, 3, 4, 6, 7, 9}) && one == 1, "EmitSpecial", code, one);
-    self(a, b).fold(3, {code, one});
+    require(oneOf(code, {VW_SPECIAL_TAB, VW_SPECIAL_PAGE_NUMBER, VW_SPECIAL_PAGE_BREAK,
+                          VW_SPECIAL_NON_BREAKING_SPACE, VW_SPECIAL_SOFT_HYPHEN,
+                          VW_SPECIAL_DATE}) &&
+                one == 1,
+            "EmitSpecial", code, one);
+    self(a, b).fold(VW_RTN_EMIT_SPECIAL, {code, one});
   }
   static void setAttribute(int32_t code, int32_t on, SoUser a, SoUser b) {
-    require(oneOf(code, {2, 4, 5, 10, 11}) && (on == 0 || on == 1), "SetAttribute", code, on);
-    self(a, b).fold(4, {code, on});
+    require(oneOf(code, {VW_ATTR_BOLD, VW_ATTR_UNDERLINE, VW_ATTR_ITALIC, VW_ATTR_STRIKE_THROUGH,
+                          VW_ATTR_GRAPHICS_FONT}) &&
+                (on == 0 || on == 1),
+            "SetAttribute", code, on);
+    self(a, b).fold(VW_RTN_SET_ATTRIBUTE, {code, on});
   }
   static void setAlignment(int32_t code, SoUser a, SoUser b) {
-    require(oneOf(code, {1, 3, 4}), "SetAlignment", code);
-    self(a, b).fold(6, {code});
+    require(oneOf(code, {VW_ALIGN_LEFT, VW_ALIGN_CENTRE, VW_ALIGN_JUSTIFY}), "SetAlignment", code);
+    self(a, b).fold(VW_RTN_SET_ALIGNMENT, {code});
   }
   static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
-    self(a, b).fold(7, {f, r, l});
+    self(a, b).fold(VW_RTN_SET_INDENTS, {f, r, l});
   }
-  static void beginTabList(SoUser a, SoUser b) { self(a, b).fold(8, {}); }
-  static void endTabList(SoUser a, SoUser b) { self(a, b).fold(9, {}); }
+  static void beginTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_BEGIN_TAB_LIST, {}); }
+  static void endTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_END_TAB_LIST, {}); }
   static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
     require(t != nullptr, "AddTabStop without a stop");
-    require(t->type >= 1 && t->type <= 4, "tab type", t->type);
+    require(t->type >= VW_TAB_LEFT && t->type <= VW_TAB_DECIMAL, "tab type", t->type);
     require(oneOf(t->leader, {' ', '-', '.', '_'}), "tab leader", t->leader);
-    require(t->type == 4 ? t->decimalChar != 0 : t->decimalChar == 0, "decimal character",
-            t->type, t->decimalChar);
-    require(t->position % 144 == 0 && t->position <= 250u * 144, "tab position", t->position);
-    self(a, b).fold(10, {t->type, t->decimalChar, t->leader, t->position});
+    require(t->type == VW_TAB_DECIMAL ? t->decimalChar != 0 : t->decimalChar == 0,
+            "decimal character", t->type, t->decimalChar);
+    // At a column of the ruler, at most the last one it keeps.
+    require(t->position % kTwipsPerColumn == 0 &&
+                t->position <= (m11_format::kMaxRulerText - 1) * kTwipsPerColumn,
+            "tab position", t->position);
+    self(a, b).fold(VW_RTN_ADD_TAB_STOP, {t->type, t->decimalChar, t->leader, t->position});
   }
-  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) { self(a, b).fold(11, {l, r}); }
+  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) {
+    self(a, b).fold(VW_RTN_SET_MARGINS, {l, r});
+  }
   static void beginSubdocument(int32_t kind, int32_t variant, SoUser a, SoUser b) {
     CheckingHost &h = self(a, b);
-    require(h.savedAreaIsHostile || (kind >= 1 && kind <= 4 && oneOf(variant, {0, 1, 3})),
+    require(h.savedAreaIsHostile ||
+                (kind >= VW_SUBDOC_HEADER && kind <= VW_SUBDOC_COMMENT &&
+                 oneOf(variant, {VW_NUMBER_NONE, VW_NUMBER_2, VW_NUMBER_1})),
             "BeginSubdocument", kind, variant);
-    h.fold(12, {kind, variant});
+    h.fold(VW_RTN_BEGIN_SUBDOCUMENT, {kind, variant});
   }
   static int32_t signalBreak(int32_t code, int32_t zero, SoUser a, SoUser b) {
     CheckingHost &h = self(a, b);
-    require(oneOf(code, {1, 2, 6, 7}) && zero == 0, "SignalBreak", code, zero);
+    require(oneOf(code, {VW_BREAK_STOP, VW_BREAK_END, VW_BREAK_SUBDOC_OPEN,
+                          VW_BREAK_SUBDOC_CLOSE}) &&
+                zero == 0,
+            "SignalBreak", code, zero);
     const int32_t answer = h.nextAnswer();
     h.given.push_back(answer);
-    h.fold(13, {code, answer});
+    h.fold(VW_RTN_SIGNAL_BREAK, {code, answer});
     return answer;
   }
   static void setSectionKind(int32_t zero, SoUser a, SoUser b) {
     require(zero == 0, "SetSectionKind", zero);
-    self(a, b).fold(26, {zero});
+    self(a, b).fold(VW_RTN_SET_SECTION_KIND, {zero});
   }
   static void setLineSpacing(int32_t mode, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
     require(mode == 2 && x == 0 && y == 0, "SetLineSpacing", mode, x);
-    self(a, b).fold(46, {mode, v});
+    self(a, b).fold(VW_RTN_SET_LINE_SPACING, {mode, v});
   }
 };
 

@@ -10,7 +10,6 @@ namespace {
 using m11doc::bytes;
 using m11doc::Document;
 using m11doc::esc;
-using m11test::BodyCase;
 using m11test::Calls;
 using m11test::decodedCalls;
 using m11test::emitChars;

@@ -21,7 +21,6 @@ using m11test::join;
 using m11test::kCallStart;
 using m11test::kEndBreak;
 using m11test::ReadCall;
-using m11test::readAll;
 using m11test::SaveArea;
 
 // A text body byte pair that asks to stop: lead byte 133, attribute byte 4

@@ -17,12 +17,14 @@ struct Keyword {
   uint8_t fullLength;
 };
 
+using KeywordTable = std::array<Keyword, fmt::kKeywordCount>;
+
 constexpr bool isLower(unsigned char c) { return c > 96; }
 
 // The keyword list indexed once, at compile time, from the very text that
 // M11Init stores, so that a command lookup does not parse the list again.
-constexpr std::array<Keyword, fmt::kKeywordCount> indexKeywords(const char *list) {
-  std::array<Keyword, fmt::kKeywordCount> keywords{};
+constexpr KeywordTable indexKeywords(const char *list) {
+  KeywordTable keywords{};
   unsigned at = 0;
   for (Keyword &keyword : keywords) {
     uint8_t length = 0;
@@ -38,10 +40,13 @@ constexpr std::array<Keyword, fmt::kKeywordCount> indexKeywords(const char *list
   return keywords;
 }
 
-constexpr std::array<Keyword, fmt::kKeywordCount> kKeywords = indexKeywords(fmt::kKeywordList);
-static_assert(fmt::kKeywordList[sizeof(fmt::kKeywordList) - 2] == ' ', "the list ends with a space");
-static_assert(fmt::keywordAt(fmt::kBeginHeader) == "Bh" && fmt::keywordAt(fmt::kEndComment) == "EC" &&
-              fmt::keywordAt(fmt::kKeywordCount - 1) == "T20s", "the keyword positions as named");
+constexpr KeywordTable kKeywords = indexKeywords(fmt::kKeywordList);
+static_assert(fmt::kKeywordList[sizeof(fmt::kKeywordList) - 2] == ' ',
+              "the list ends with a space");
+static_assert(fmt::keywordAt(fmt::kBeginHeader) == "Bh" &&
+              fmt::keywordAt(fmt::kEndComment) == "EC" &&
+              fmt::keywordAt(fmt::kKeywordCount - 1) == "T20s",
+              "the keyword positions as named");
 static_assert(kKeywords[fmt::kBeginHeader].upper[0] == 'B' &&
               kKeywords[fmt::kBeginHeader].upper[1] == 'H' &&
               kKeywords[fmt::kBeginHeader].requiredLength == 2 &&
@@ -55,7 +60,7 @@ struct KeywordsByFirstByte {
   std::array<uint8_t, 257> groupStart;  // group of byte c: [groupStart[c], groupStart[c + 1])
 };
 
-constexpr KeywordsByFirstByte groupKeywords(const std::array<Keyword, fmt::kKeywordCount> &keywords) {
+constexpr KeywordsByFirstByte groupKeywords(const KeywordTable &keywords) {
   KeywordsByFirstByte index{};
   for (const Keyword &keyword : keywords) {
     ++index.groupStart[static_cast<unsigned char>(keyword.upper[0]) + 1];

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
-#include <vector>
 
 #include "host_routines.h"
 #include "plain_file.h"
@@ -72,41 +70,48 @@ class LeanHost {
     }
   }
 
-  static void emitChar(int32_t ch, SoUser a, SoUser b) { self(a, b).fold(1, {ch}); }
+  static void emitChar(int32_t ch, SoUser a, SoUser b) { self(a, b).fold(VW_RTN_EMIT_CHAR, {ch}); }
   static void emitCharClass(int32_t ch, int32_t cls, SoUser a, SoUser b) {
-    self(a, b).fold(2, {ch, cls});
+    self(a, b).fold(VW_RTN_EMIT_CHAR_CLASS, {ch, cls});
   }
   static void emitSpecial(int32_t code, int32_t one, SoUser a, SoUser b) {
-    self(a, b).fold(3, {code, one});
+    self(a, b).fold(VW_RTN_EMIT_SPECIAL, {code, one});
   }
   static void setAttribute(int32_t code, int32_t on, SoUser a, SoUser b) {
-    self(a, b).fold(4, {code, on});
+    self(a, b).fold(VW_RTN_SET_ATTRIBUTE, {code, on});
   }
-  static void setAlignment(int32_t code, SoUser a, SoUser b) { self(a, b).fold(6, {code}); }
+  static void setAlignment(int32_t code, SoUser a, SoUser b) {
+    self(a, b).fold(VW_RTN_SET_ALIGNMENT, {code});
+  }
   static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
-    self(a, b).fold(7, {f, r, l});
+    self(a, b).fold(VW_RTN_SET_INDENTS, {f, r, l});
   }
-  static void beginTabList(SoUser a, SoUser b) { self(a, b).fold(8, {}); }
-  static void endTabList(SoUser a, SoUser b) { self(a, b).fold(9, {}); }
+  static void beginTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_BEGIN_TAB_LIST, {}); }
+  static void endTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_END_TAB_LIST, {}); }
   static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
-    self(a, b).fold(10, {t->type, t->decimalChar, t->leader, t->reserved, t->position});
+    self(a, b).fold(VW_RTN_ADD_TAB_STOP,
+                    {t->type, t->decimalChar, t->leader, t->reserved, t->position});
   }
-  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) { self(a, b).fold(11, {l, r}); }
+  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) {
+    self(a, b).fold(VW_RTN_SET_MARGINS, {l, r});
+  }
   static void beginSubdocument(int32_t kind, int32_t variant, SoUser a, SoUser b) {
-    self(a, b).fold(12, {kind, variant});
+    self(a, b).fold(VW_RTN_BEGIN_SUBDOCUMENT, {kind, variant});
   }
   static int32_t signalBreak(int32_t code, int32_t zero, SoUser a, SoUser b) {
     LeanHost &h = self(a, b);
     int32_t answer = 0;
     if (h.answerCount_ > 0) answer = h.answers_[h.nextAnswer_++ % h.answerCount_];
-    h.fold(13, {code, zero, answer});
+    h.fold(VW_RTN_SIGNAL_BREAK, {code, zero, answer});
     h.lastBreak = code;
     if (code == VW_BREAK_END) h.endBreaks++;
     return answer;
   }
-  static void setSectionKind(int32_t zero, SoUser a, SoUser b) { self(a, b).fold(26, {zero}); }
+  static void setSectionKind(int32_t zero, SoUser a, SoUser b) {
+    self(a, b).fold(VW_RTN_SET_SECTION_KIND, {zero});
+  }
   static void setLineSpacing(int32_t mode, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
-    self(a, b).fold(46, {mode, v, x, y});
+    self(a, b).fold(VW_RTN_SET_LINE_SPACING, {mode, v, x, y});
   }
 };
 
