@@ -20,8 +20,8 @@ enum class Alignment : uint8_t { Left, Centre, Justify };
 //   other codes are shown as left.
 constexpr Alignment alignmentFor(int32_t code) {
   switch (code) {
-    case 3: return Alignment::Centre;
-    case 4: return Alignment::Justify;
+    case VW_ALIGN_CENTRE: return Alignment::Centre;
+    case VW_ALIGN_JUSTIFY: return Alignment::Justify;
     default: return Alignment::Left;
   }
 }
@@ -46,12 +46,12 @@ enum class Special : uint8_t {
 //     9   'D'          date field
 constexpr Special specialFor(int32_t code) {
   switch (code) {
-    case 1: return Special::Tab;
-    case 3: return Special::PageNumber;
-    case 4: return Special::PageBreak;
-    case 6: return Special::NonBreakingSpace;
-    case 7: return Special::SoftHyphen;
-    case 9: return Special::Date;
+    case VW_SPECIAL_TAB: return Special::Tab;
+    case VW_SPECIAL_PAGE_NUMBER: return Special::PageNumber;
+    case VW_SPECIAL_PAGE_BREAK: return Special::PageBreak;
+    case VW_SPECIAL_NON_BREAKING_SPACE: return Special::NonBreakingSpace;
+    case VW_SPECIAL_SOFT_HYPHEN: return Special::SoftHyphen;
+    case VW_SPECIAL_DATE: return Special::Date;
     default: return Special::Unknown;
   }
 }
@@ -85,11 +85,11 @@ struct AttributeMeaning {
 //    10   strike-through
 //    11   graphics font (set together with the line-drawing characters)
 inline constexpr AttributeMeaning kAttributes[] = {
-    {2, kBold, "b"},
-    {4, kUnderline, "u"},
-    {5, kItalic, "i"},
-    {10, kStrikeThrough, "s"},
-    {11, kGraphicsFont, "g"},
+    {VW_ATTR_BOLD, kBold, "b"},
+    {VW_ATTR_UNDERLINE, kUnderline, "u"},
+    {VW_ATTR_ITALIC, kItalic, "i"},
+    {VW_ATTR_STRIKE_THROUGH, kStrikeThrough, "s"},
+    {VW_ATTR_GRAPHICS_FONT, kGraphicsFont, "g"},
 };
 
 // The mask bit of an attribute code, 0 for a code without a meaning.
@@ -106,14 +106,19 @@ constexpr uint16_t attributeBit(int32_t code) {
 //     2   footer           3      number 1 (written "=1" in the command)
 //     3   footnote         1      number 2 (written "=2" in the command)
 //     4   comment
-enum : int32_t { kHeaderKind = 1, kFooterKind = 2, kFootnoteKind = 3, kCommentKind = 4 };
+enum : int32_t {
+  kHeaderKind = VW_SUBDOC_HEADER,
+  kFooterKind = VW_SUBDOC_FOOTER,
+  kFootnoteKind = VW_SUBDOC_FOOTNOTE,
+  kCommentKind = VW_SUBDOC_COMMENT,
+};
 
 constexpr std::string_view subdocumentName(int32_t kind) {
   switch (kind) {
-    case 1: return "Header";
-    case 2: return "Footer";
-    case 3: return "Footnote";
-    case 4: return "Comment";
+    case VW_SUBDOC_HEADER: return "Header";
+    case VW_SUBDOC_FOOTER: return "Footer";
+    case VW_SUBDOC_FOOTNOTE: return "Footnote";
+    case VW_SUBDOC_COMMENT: return "Comment";
     default: return "Subdocument";
   }
 }
@@ -121,10 +126,10 @@ constexpr std::string_view subdocumentName(int32_t kind) {
 // The CSS class of a subdocument block.
 constexpr std::string_view subdocumentClass(int32_t kind) {
   switch (kind) {
-    case 1: return "header";
-    case 2: return "footer";
-    case 3: return "footnote";
-    case 4: return "comment";
+    case VW_SUBDOC_HEADER: return "header";
+    case VW_SUBDOC_FOOTER: return "footer";
+    case VW_SUBDOC_FOOTNOTE: return "footnote";
+    case VW_SUBDOC_COMMENT: return "comment";
     default: return "subdocument";
   }
 }
@@ -132,8 +137,8 @@ constexpr std::string_view subdocumentClass(int32_t kind) {
 // The number shown after the subdocument's name; empty for none.
 constexpr std::string_view subdocumentNumber(int32_t variant) {
   switch (variant) {
-    case 3: return "1";
-    case 1: return "2";
+    case VW_NUMBER_1: return "1";
+    case VW_NUMBER_2: return "2";
     default: return "";
   }
 }
@@ -151,9 +156,9 @@ enum class CharClass : uint8_t {
 //     7    text of a known embedded command, or an unknown follow code
 constexpr CharClass charClassFor(int32_t cls) {
   switch (cls) {
-    case 1: return CharClass::CommandText;
-    case 2: return CharClass::Literal;
-    case 7: return CharClass::CommandText;
+    case VW_CLASS_UNKNOWN_COMMAND: return CharClass::CommandText;
+    case VW_CLASS_LITERAL: return CharClass::Literal;
+    case VW_CLASS_COMMAND: return CharClass::CommandText;
     default: return CharClass::Unknown;
   }
 }
@@ -169,9 +174,9 @@ enum class TabKind : uint8_t { Left, Right, Centre, Decimal };
 //   other types are shown as left.
 constexpr TabKind tabKindFor(uint16_t type) {
   switch (type) {
-    case 2: return TabKind::Right;
-    case 3: return TabKind::Centre;
-    case 4: return TabKind::Decimal;
+    case VW_TAB_RIGHT: return TabKind::Right;
+    case VW_TAB_CENTRE: return TabKind::Centre;
+    case VW_TAB_DECIMAL: return TabKind::Decimal;
     default: return TabKind::Left;
   }
 }

@@ -9,7 +9,7 @@
 #include "format_check.h"
 #include "formats.h"
 #include "input_digest.h"
-#include "m11_header.h"
+#include "m11_format.h"
 #include "odt_limits.h"
 #include "output_buffer.h"
 #include "document_reader.h"
@@ -77,10 +77,9 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
       return;
     }
     // A short file keeps the warning it always had.
-    if (file.size < kHeaderSize) {
-      const std::string shortFile = "only " + std::to_string(file.size) +
-                                    " bytes, shorter than the " + std::to_string(kHeaderSize) +
-                                    "-byte header";
+    if (file.size < m11_format::kHeaderSize) {
+      const std::string shortFile = "only " + std::to_string(file.size) + " bytes, shorter than the " +
+                                    std::to_string(m11_format::kHeaderSize) + "-byte header";
       addWarning(result, input, "warning: " + shortFile, shortFile);
     } else {
       addWarning(result, input, message, message);

@@ -79,7 +79,7 @@ class DocumentReader {
 
  private:
   enum class RunKind : uint8_t { None, Text, Command };
-  static constexpr int32_t kLiteralClass = 2;
+  static constexpr int32_t kLiteralClass = VW_CLASS_LITERAL;
 
   void store(int32_t ch) {
     const Utf8Char &u = cp437Utf8(static_cast<uint8_t>(ch));

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "m11_format.h"
+
 namespace m11view {
 namespace {
 
-constexpr size_t kHeaderSize = 500;
-constexpr uint32_t kLongestRecord = 1024;  // the type byte and a body of 1023
+using m11_format::kHeaderSize;
+// A record length counts the type byte and a body that fits the buffer.
+constexpr uint32_t kLongestRecord = m11_format::kRecordBufSize;
 // Below half of printable bytes, text records are not text. Documents
 // damaged or full of escape sequences stay above that (0.59 at the least
 // among generated ones, 0.79 for text with an escape sequence every 11
@@ -24,7 +27,6 @@ struct RecordCount {
   size_t printableBytes = 0;  // of those, printable ASCII
 };
 
-constexpr uint8_t kRulerType = 5;
 
 void countText(const uint8_t *body, size_t size, RecordCount &count) {
   count.textBytes += size;
@@ -55,7 +57,7 @@ RecordCount countRecords(const uint8_t *data, size_t size) {
       }
     } else {
       ++count.plausible;
-      if (at + 2 < size && data[at + 2] != kRulerType) {
+      if (at + 2 < size && data[at + 2] != m11_format::kRulerRecordType) {
         countText(data + at + 3, std::min<size_t>(length - 1, size - (at + 3)), count);
       }
     }

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <string>
 
+#include "m11_format.h"
+
 namespace m11view {
 
 // The bytes the verdict needs: the header and the first 64 KB of records.
-inline constexpr uint64_t kFormatCheckBytes = 500 + 64 * 1024;
+inline constexpr uint64_t kFormatCheckBytes = m11_format::kHeaderSize + 64 * 1024;
 
 struct FormatVerdict {
   bool looksLikeDocument = true;

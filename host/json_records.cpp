@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "m11_format.h"
+
 namespace m11view {
 namespace {
 
-constexpr int32_t kTwipsPerColumn = 144;
+constexpr auto kTwipsPerColumn = static_cast<int32_t>(m11_format::kTwipsPerColumn);
 
 std::string_view alignmentName(Alignment alignment) {
   switch (alignment) {

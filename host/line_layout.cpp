@@ -1,12 +1,14 @@
 #include "line_layout.h"
 
+#include "m11_format.h"
+
 #include <algorithm>
 #include <string>
 
 namespace m11view {
 namespace {
 
-constexpr int32_t kTwipsPerColumn = 144;
+constexpr auto kTwipsPerColumn = static_cast<int32_t>(m11_format::kTwipsPerColumn);
 // Positions beyond this are damage, not layout: keep lines a sane length.
 constexpr int kMaxColumn = 400;
 // Where a tab goes when the ruler has no stop after the text: every half

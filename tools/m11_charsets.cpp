@@ -2,35 +2,12 @@
 
 #include <array>
 
+#include "cp437.h"
+
 namespace m11doc {
 namespace {
 
 namespace fmt = m11_format;
-
-// Code page 437, codes 128 to 255.
-constexpr char32_t kCp437High[128] = {
-    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
-    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
-    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
-    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
-    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
-    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
-    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
-    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
-};
-
-// Glyphs of the control codes that the sets yield (the paragraph sign and
-// the four arrows); the other codes below 128 are ASCII.
-constexpr char32_t cp437Low(uint8_t code) {
-  switch (code) {
-    case 20: return U'¶';
-    case 24: return U'↑';
-    case 25: return U'↓';
-    case 26: return U'→';
-    case 27: return U'←';
-    default: return code;
-  }
-}
 
 constexpr const fmt::CharTable &tableOf(CharSet set) {
   switch (set) {
@@ -41,9 +18,9 @@ constexpr const fmt::CharTable &tableOf(CharSet set) {
   return fmt::kMultinationalTable;
 }
 
-constexpr char32_t unicodeOf(uint8_t code) {
-  return code >= 128 ? kCp437High[code - 128] : cp437Low(code);
-}
+// The character that a code page 437 code shows: the one table that
+// m11view shows the filter's codes by.
+constexpr char32_t unicodeOf(uint8_t code) { return m11view::cp437Unicode(code); }
 
 // Several input codes of the multinational set can yield the same letter;
 // the natural one is the code whose value + 128 is that letter in the
