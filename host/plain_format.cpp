@@ -45,6 +45,9 @@ void PlainFormat::beforeText(std::string_view next) {
     separatorPending_ = false;
     if (!atLineStart_) put('\n');
     put(kCommentMark);
+    // The mark's space is not the document's: punctuation after a field
+    // left out at the comment's start does not close up to it.
+    leftOut_ = false;
   }
   if (separatorPending_) {
     separatorPending_ = false;
