@@ -1,49 +1,111 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for SECONDS each, side by side (one
-# process per target), then prints the executions each one ran.
+# Runs every fuzz target of a fuzz build for SECONDS, side by side, then
+# prints the executions each one ran.
 #
-#   fuzz/run_fuzzers.sh BUILD_DIR SECONDS
+#   fuzz/run_fuzzers.sh BUILD_DIR SECONDS [CORPUS_ROOT [JOBS]]
 #
-# Each target starts from its committed seeds (fuzz/corpus/<target>) and
-# the samples, and keeps what it finds in BUILD_DIR/corpus/<target>; a
-# crashing input lands in BUILD_DIR/artifacts/. The first sanitizer report
-# or failed check ends a target, and the script then fails.
+# Each target starts from its committed seeds (fuzz/corpus/<target>, and
+# for the targets that read documents fuzz/corpus/document and the
+# samples) and keeps what it finds in CORPUS_ROOT/<target> (default:
+# BUILD_DIR/corpus). A crashing input lands in BUILD_DIR/artifacts/.
+#
+# Without JOBS every target is one process (the short run of `make fuzz`).
+# With JOBS the cores are shared out among the targets and each runs as
+# libFuzzer's fork mode over its share (the long run of `make fuzz-long`);
+# there a crash, a timeout or running out of memory is kept in artifacts/
+# and the target goes on, so that one fault does not end a long campaign.
+#
+# The first sanitizer report or failed check ends a target of the short
+# run; any fault fails the script.
 set -uo pipefail
 build=${1:?build directory}
 seconds=${2:?seconds per target}
 cd "$(dirname "$0")/.."
+corpus_root=${3:-$build/corpus}
+jobs=${4:-}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
-targets=(document char_file)
+targets=(document char_file decode pages plain_json odt)
 mkdir -p "$build/logs" "$build/artifacts"
-pids=()
-for target in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$target"
-  seeds=("fuzz/corpus/$target")
+touch "$build/logs/.started"
+
+# The seeds of a target, besides the corpus it grows.
+seeds_of() {
+  local target=$1
+  [ -d "fuzz/corpus/$target" ] && echo "fuzz/corpus/$target"
+  case $target in
+    decode | pages | plain_json | odt) echo fuzz/corpus/document ;;
+  esac
   # Samples are raw documents: the document target reads their last 16
-  # bytes as its control block.
-  if [ "$target" = document ] && compgen -G "samples/*.m11" >/dev/null; then seeds+=(samples); fi
-  options=()
-  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
-  "$build/bin/${target}_fuzzer" "$build/corpus/$target" "${seeds[@]}" "${options[@]}" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=20000 \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+  # bytes as its control block, the view targets their last 2.
+  if [ "$target" != char_file ] && compgen -G "samples/*.m11" >/dev/null; then echo samples; fi
+}
+
+# The dictionary of a target: its own, or the document pieces for the
+# targets that read documents.
+dict_of() {
+  local target=$1
+  if [ -f "fuzz/$target.dict" ]; then
+    echo "fuzz/$target.dict"
+  elif [ "$target" != char_file ] && [ -f fuzz/document.dict ]; then
+    echo fuzz/document.dict
+  fi
+}
+
+# The share of JOBS for the target at `index`: an even split, the
+# remainder to the first targets.
+share_of() {
+  local index=$1 count=${#targets[@]}
+  local share=$((jobs / count))
+  [ "$index" -lt $((jobs % count)) ] && share=$((share + 1))
+  [ "$share" -lt 1 ] && share=1
+  echo "$share"
+}
+
+pids=()
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  mkdir -p "$corpus_root/$target"
+  mapfile -t seeds < <(seeds_of "$target")
+  options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=20000
+           -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-")
+  dict=$(dict_of "$target")
+  [ -n "$dict" ] && options+=(-dict="$dict")
+  [ -n "$jobs" ] && options+=(-fork="$(share_of "$i")" -ignore_crashes=1 -ignore_timeouts=1
+                               -ignore_ooms=1)
+  "$build/bin/${target}_fuzzer" "${options[@]}" "$corpus_root/$target" "${seeds[@]}" \
     >"$build/logs/$target.log" 2>&1 &
   pids+=($!)
 done
 
+# Executions and their rate from a target's log: the final statistics of
+# a single process, or the last progress line of fork mode.
+executions_of() {
+  local log=$1 runs rate
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ -z "$runs" ]; then
+    runs=$(grep -aoE '^#[0-9]+:' "$log" | tail -1 | tr -d '#:')
+  fi
+  rate=$(grep -aoE 'exec/s:? [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$')
+  echo "${runs:-?} executions (last rate ${rate:-?}/s)"
+}
+
+# The faults a target has kept since the run began.
+faults_of() {
+  find "$build/artifacts" -maxdepth 1 -name "$1-*" -newer "$build/logs/.started" | wc -l
+}
+
 status=0
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
-  if wait "${pids[$i]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$target.log")
-    echo "fuzz $target: ${runs:-?} executions in ${seconds} s, no fault"
+  if wait "${pids[$i]}" && [ "$(faults_of "$target")" -eq 0 ]; then
+    echo "fuzz $target: $(executions_of "$build/logs/$target.log") in ${seconds} s, no fault"
   else
     status=1
-    echo "fuzz $target: FAILED (log: $build/logs/$target.log)"
-    grep -E 'ERROR|check failed|runtime error|SUMMARY|Test unit written' "$build/logs/$target.log" | head -20
+    echo "fuzz $target: FAILED, $(faults_of "$target") fault(s) kept (log: $build/logs/$target.log)"
+    grep -aE 'ERROR|check failed|runtime error|SUMMARY|Test unit written' "$build/logs/$target.log" | head -20
   fi
 done
 exit $status
