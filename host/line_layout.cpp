@@ -92,9 +92,9 @@ class LineLayout {
       : format_(format),
         alignment_(format.alignment),
         margin_(leftMarginColumn(format)),
-        firstStart_(std::min(margin_ + columnOf(format.indentFirst), kMaxColumn)),
-        restStart_(std::min(margin_ + columnOf(format.indentLeft), kMaxColumn)),
-        rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))) {
+        rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))),
+        firstStart_(lineStartFor(format.indentFirst)),
+        restStart_(lineStartFor(format.indentLeft)) {
     startLine(firstLineOfParagraph ? firstStart_ : restStart_);
     keepLeadingSpaces_ = firstLineOfParagraph;
   }
@@ -115,6 +115,15 @@ class LineLayout {
 
  private:
   int right() const { return std::max(rightEdge_, lineStart_ + 1); }
+
+  // An indent starts the line no further right than the last column of the
+  // text area (the margin, where the area is empty): a damaged indent that
+  // reaches past the right margin would otherwise set the text beyond it,
+  // off the paper, one character a line.
+  int lineStartFor(int32_t indent) const {
+    const int lastColumn = std::max(rightEdge_ - 1, margin_);
+    return std::min({margin_ + columnOf(indent), lastColumn, kMaxColumn});
+  }
 
   Word wordOf(const Token &t) const {
     return {tokens_->cells.data() + t.begin, t.end - t.begin,
@@ -319,7 +328,7 @@ class LineLayout {
   const ParagraphFormat &format_;
   const Tokens *tokens_ = nullptr;
   Alignment alignment_;
-  int margin_, firstStart_, restStart_, rightEdge_;
+  int margin_, rightEdge_, firstStart_, restStart_;  // the starts depend on the edge
   std::vector<std::vector<Cell>> lines_;
   std::vector<Cell> line_;
   std::vector<size_t> gaps_;  // line positions where a run of spaces begins
