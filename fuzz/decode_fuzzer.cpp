@@ -16,7 +16,12 @@
 
 namespace {
 
-// The input as a BlockFile: reads, seeks and tells over the bytes.
+// The input as a BlockFile: reads, seeks and tells over the bytes. The
+// filter refills once for every byte that a damaged record lacks, so these
+// run far more often than the decoder's own code; they are left out of the
+// coverage instrumentation, which guides nothing here.
+#define M11FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+
 struct MemoryBlockFile {
   BlockFile base;
   const uint8_t *data;
@@ -24,9 +29,11 @@ struct MemoryBlockFile {
   uint32_t position;
 };
 
-MemoryBlockFile &memoryFile(BlockFile *bf) { return *reinterpret_cast<MemoryBlockFile *>(bf); }
+M11FUZZ_UNTRACED MemoryBlockFile &memoryFile(BlockFile *bf) {
+  return *reinterpret_cast<MemoryBlockFile *>(bf);
+}
 
-int32_t readBytes(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
+M11FUZZ_UNTRACED int32_t readBytes(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
   MemoryBlockFile &f = memoryFile(bf);
   const uint32_t left = f.position < f.size ? f.size - f.position : 0;
   const uint32_t n = size < left ? size : left;
@@ -36,7 +43,7 @@ int32_t readBytes(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
   return 0;
 }
 
-int32_t seekTo(BlockFile *bf, int32_t origin, int32_t offset) {
+M11FUZZ_UNTRACED int32_t seekTo(BlockFile *bf, int32_t origin, int32_t offset) {
   MemoryBlockFile &f = memoryFile(bf);
   int64_t target = 0;
   switch (origin) {
@@ -50,7 +57,7 @@ int32_t seekTo(BlockFile *bf, int32_t origin, int32_t offset) {
   return 0;
 }
 
-int32_t tellPosition(BlockFile *bf, uint32_t *pos) {
+M11FUZZ_UNTRACED int32_t tellPosition(BlockFile *bf, uint32_t *pos) {
   *pos = memoryFile(bf).position;
   return 0;
 }
