@@ -122,8 +122,18 @@ void PageBuilder::addBodyLines(const Segment &segment) {
   }
 }
 
+// A mark of the view's own (a block's marker line, the rule above the
+// notes) starts at the left margin, moved left as far as it takes to end on
+// the paper, or within the text area where that reaches further: a margin
+// near the paper's edge would otherwise put it beyond the edge.
+int PageBuilder::markColumn(size_t width) const {
+  const int limit = std::max(settings_.paper.columns, columnOf(format_.marginRight));
+  const int room = std::max(limit - static_cast<int>(width), 0);
+  return std::min(leftMarginColumn(format_), room);
+}
+
 void PageBuilder::addMarkerLine(std::string_view marker) {
-  paginator_->addBodyLine(markerCells(leftMarginColumn(format_), marker));
+  paginator_->addBodyLine(markerCells(markColumn(marker.size()), marker));
 }
 
 void PageBuilder::beginParagraph(const ParagraphFormat &format) {
@@ -188,7 +198,7 @@ void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
     return;
   }
   flushSegment();
-  writeBlockBegin(kind, variant, leftMarginColumn(format_));
+  writeBlockBegin(kind, variant, markColumn(blockBeginMarker(kind, variant).size()));
   firstLineOfParagraph_ = true;
   paragraphHasOutput_ = true;
 }
@@ -198,7 +208,8 @@ void PageBuilder::endSubdocument() {
     endOnSheets();
   } else {
     flushSegment();
-    writeBlockEnd(blockKind_, blockVariant_, leftMarginColumn(format_));
+    writeBlockEnd(blockKind_, blockVariant_,
+                  markColumn(blockEndMarker(blockKind_, blockVariant_).size()));
     paragraphHasOutput_ = true;
   }
   blockOpen_ = false;
@@ -234,7 +245,7 @@ void PageBuilder::beginFootnote() {
   items_.push_back({Item::Type::Space, Cell{}});
   destination_ = Destination::Note;
   noteLines_.clear();
-  noteRuleColumn_ = leftMarginColumn(format_);
+  noteRuleColumn_ = markColumn(kNoteRuleLength);
   firstLineOfParagraph_ = true;
   paragraphHasOutput_ = true;
 }

@@ -70,6 +70,7 @@ class PageBuilder : public DocumentHandler {
   void flushSegment();
   void deliver(const Segment &segment);
   void addBodyLines(const Segment &segment);
+  int markColumn(size_t width) const;
   void addMarkerLine(std::string_view marker);
 
   void beginOnSheets(int32_t kind, int32_t variant);

@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kMarginLines = 3;
 constexpr int kShortestPageWithMargins = 24;
-constexpr int kRuleLength = 20;
 
 // Groups of NoteMark cells: one per footnote referenced on the line.
 int countNoteMarks(const std::vector<Cell> &line) {
@@ -24,7 +23,7 @@ int countNoteMarks(const std::vector<Cell> &line) {
 
 std::vector<Cell> ruleLine(int column) {
   std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), Cell{});
-  line.insert(line.end(), kRuleLength, Cell{U'─', CellKind::Text, 0});
+  line.insert(line.end(), kNoteRuleLength, Cell{U'─', CellKind::Text, 0});
   return line;
 }
 

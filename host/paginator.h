@@ -25,6 +25,9 @@
 
 namespace m11view {
 
+// The columns of the short rule above the notes at the foot of a page.
+inline constexpr int kNoteRuleLength = 20;
+
 enum class LineRole : uint8_t { Body, Header, Footer, Note, Rule };
 
 struct SheetLine {
