@@ -55,11 +55,12 @@ dict_of() {
 }
 
 # The share of JOBS for the target at `index`: an even split, the
-# remainder to the first targets.
+# remainder to the last targets, the view targets, which run the fewest
+# inputs a second.
 share_of() {
   local index=$1 count=${#targets[@]}
   local share=$((jobs / count))
-  [ "$index" -lt $((jobs % count)) ] && share=$((share + 1))
+  [ "$index" -ge $((count - jobs % count)) ] && share=$((share + 1))
   [ "$share" -lt 1 ] && share=1
   echo "$share"
 }
