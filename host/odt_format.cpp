@@ -3,6 +3,7 @@
 #include <libodfgen/libodfgen.hxx>
 
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,14 @@ class OdtFormat final : public OdtModelBuilder {
 
   void endDocument(const DocumentEnd &end) override {
     OdtModelBuilder::endDocument(end);
-    if (failure_.empty()) writePackage();
+    if (!failure_.empty()) return;
+    // One package at a time in the process: librevenge, libodfgen and
+    // libzip do not say that they may be used from several threads at
+    // once, and a -j batch of ODT conversions once failed in libzip with
+    // "Read-only archive" on one of its documents.
+    static std::mutex packaging;
+    const std::lock_guard<std::mutex> hold(packaging);
+    writePackage();
   }
 
   std::string failure() const override { return failure_; }
