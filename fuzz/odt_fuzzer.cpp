@@ -44,10 +44,6 @@ void checkWellFormed(const std::string &xml, const char *part) {
   mustHold(status == XML_STATUS_OK, "ODT: XML part is not well-formed", detail);
 }
 
-struct Parts {
-  m11view::XmlPartWriter content, styles, meta, settings, manifest;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -59,18 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   tee.add(model);
   readInto(in, tee);
 
-  Parts parts;
-  {
-    OdtGenerator generator;
-    generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
-    generator.addDocumentHandler(&parts.styles, ODF_STYLES_XML);
-    generator.addDocumentHandler(&parts.meta, ODF_META_XML);
-    generator.addDocumentHandler(&parts.settings, ODF_SETTINGS_XML);
-    generator.addDocumentHandler(&parts.manifest, ODF_MANIFEST_XML);
-    const m11view::OdtSettings settings{in.control.paper,
-                                        {"m11view fuzz", "2026-01-01T00:00:00Z"}};
-    m11view::generateOdt(model.document(), settings, generator);
-  }
+  m11view::OdtParts parts;
+  const m11view::OdtSettings settings{in.control.paper, {"m11view fuzz", "2026-01-01T00:00:00Z"}};
+  m11view::generateParts(model.document(), settings, parts);
   size_t total = 0;
   for (const auto &[xml, part] : {std::pair{&parts.content, "content.xml"},
                                   std::pair{&parts.styles, "styles.xml"},

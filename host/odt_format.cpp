@@ -1,7 +1,5 @@
 #include "odt_format.h"
 
-#include <libodfgen/libodfgen.hxx>
-
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -23,21 +21,6 @@ constexpr const char *kMimeType = "application/vnd.oasis.opendocument.text";
 const char *sourceDateEpoch() {
   const char *value = std::getenv("SOURCE_DATE_EPOCH");
   return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-// The XML parts in the order of the package; the manifest lists them.
-struct Parts {
-  XmlPartWriter content, styles, meta, settings, manifest;
-};
-
-void generateParts(OdtDocument &document, const OdtSettings &settings, Parts &parts) {
-  OdtGenerator generator;
-  generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
-  generator.addDocumentHandler(&parts.styles, ODF_STYLES_XML);
-  generator.addDocumentHandler(&parts.meta, ODF_META_XML);
-  generator.addDocumentHandler(&parts.settings, ODF_SETTINGS_XML);
-  generator.addDocumentHandler(&parts.manifest, ODF_MANIFEST_XML);
-  generateOdt(document, settings, generator);
 }
 
 class OdtFormat final : public OdtModelBuilder {
@@ -62,7 +45,7 @@ class OdtFormat final : public OdtModelBuilder {
 
  private:
   void writePackage() {
-    Parts parts;
+    OdtParts parts;
     const OdtSettings settings{
         paper_, OdtMetadata{std::string("m11view ") + M11VIEW_VERSION, time_.iso8601}};
     generateParts(document(), settings, parts);

@@ -1,5 +1,7 @@
 #include "odt_generation.h"
 
+#include <libodfgen/libodfgen.hxx>
+
 #include "codes.h"
 #include "odt_layout.h"
 #include "odt_page_spans.h"
@@ -264,6 +266,16 @@ void Generation::writeNote(const OdtSubdocument &note) {
 void generateOdt(OdtDocument &document, const OdtSettings &settings,
                  librevenge::RVNGTextInterface &generator) {
   Generation(document, settings.paper, generator).run(settings.metadata);
+}
+
+void generateParts(OdtDocument &document, const OdtSettings &settings, OdtParts &parts) {
+  OdtGenerator generator;
+  generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
+  generator.addDocumentHandler(&parts.styles, ODF_STYLES_XML);
+  generator.addDocumentHandler(&parts.meta, ODF_META_XML);
+  generator.addDocumentHandler(&parts.settings, ODF_SETTINGS_XML);
+  generator.addDocumentHandler(&parts.manifest, ODF_MANIFEST_XML);
+  generateOdt(document, settings, generator);
 }
 
 }  // namespace m11view

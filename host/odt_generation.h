@@ -8,6 +8,7 @@
 #include <string>
 
 #include "odt_model.h"
+#include "odt_xml.h"
 #include "paper.h"
 
 namespace m11view {
@@ -26,5 +27,13 @@ struct OdtSettings {
 // the generator, which keeps its own copy.
 void generateOdt(OdtDocument &document, const OdtSettings &settings,
                  librevenge::RVNGTextInterface &generator);
+
+// The XML parts of a package, in its order; the manifest lists them.
+struct OdtParts {
+  XmlPartWriter content, styles, meta, settings, manifest;
+};
+
+// Runs libodfgen's generator over `document` into the five parts.
+void generateParts(OdtDocument &document, const OdtSettings &settings, OdtParts &parts);
 
 }  // namespace m11view

@@ -24,13 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using m11doc::Document;
 using m11host::kEnd;
+using m11host::letter;
 using m11host::readFile;
 using m11host::runM11view;
 using m11host::ScratchDir;
 
-std::string letter(const std::string &word) {
-  return Document().text(word + " one" + kEnd).text(word + " two" + kEnd).str();
-}
 
 // Plain text long enough to be judged: it is no document, and says so.
 std::string notADocument() {

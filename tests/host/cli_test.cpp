@@ -14,13 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using m11doc::Document;
 using m11host::kEnd;
+using m11host::letter;
 using m11host::readFile;
 using m11host::runM11view;
 using m11host::ScratchDir;
 
-std::string letter(const std::string &word) {
-  return Document().text(word + " one" + m11host::kEnd).text(word + " two" + kEnd).str();
-}
 
 bool contains(const std::string &haystack, const std::string &needle) {
   return haystack.find(needle) != std::string::npos;

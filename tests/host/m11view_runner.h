@@ -108,6 +108,11 @@ inline std::string follow(char code) { return m11doc::bytes({133, 4, static_cast
 inline const std::string kEnd = follow('A');
 inline const std::string kTab = follow('T');
 
+// A document of two paragraphs, "WORD one" and "WORD two".
+inline std::string letter(const std::string &word) {
+  return m11doc::Document().text(word + " one" + kEnd).text(word + " two" + kEnd).str();
+}
+
 // A test name made of the sentence that explains a case.
 inline std::string caseName(const char *why) {
   std::string name;
