@@ -415,8 +415,18 @@ TEST(Directory, ThatCannotBeWrittenIsSaidOnceAndStopsTheBatch) {
       {{"-o", dir / "locked", inputs[0], inputs[1], inputs[2], inputs[3]}, dir / "locked"},
       {{"-r", "-o", dir / "open", dir / "tree"}, dir / "open/tree"},
   };
+  // A copy of m11view and its library that the other user can reach,
+  // wherever the build lies (a private temporary directory, say).
+  const fs::path build = fs::path(M11VIEW_BINARY).parent_path().parent_path();
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "lib");
+  fs::copy_file(M11VIEW_BINARY, dir / "bin/m11view");
+  fs::copy_file(build / "lib/libvs_m11.so", dir / "lib/libvs_m11.so");
+  for (const char *sub : {"bin", "lib", "bin/m11view", "lib/libvs_m11.so"}) {
+    fs::permissions(dir / sub, fs::perms(0755));
+  }
   for (const Case &c : cases) {
-    std::vector<std::string> argv = {M11VIEW_BINARY};
+    std::vector<std::string> argv = {dir / "bin/m11view"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const Process p = runProcess(unprivileged(argv));
     EXPECT_EQ(p.exitStatus(), 1) << p.err;
