@@ -55,6 +55,9 @@ class JsonLineWriter {
   }
 
  private:
+  // A string with the escapes that RapidJSON writes, copied in as a raw
+  // value; `utf8` is valid UTF-8.
+  void quoted(std::string_view utf8);
   // Rewrites the end of the record from `from` on with the line
   // separators there escaped.
   void escapeLineSeparatorsFrom(size_t from);
