@@ -99,7 +99,17 @@ void JsonLineWriter::quoted(std::string_view utf8) {
   record_.Pop(static_cast<size_t>(start + 2 + 6 * utf8.size() - out));
 }
 
-void JsonLineWriter::key(std::string_view name) { quoted(name); }
+// Keys are the format's own names (letters, digits and underscores), which
+// need no escape: copied as they are, without a look at their bytes (4.1%
+// of the JSON view's instructions on prose, 10% on escapes, 9.0% on
+// commands, 8 MB documents, callgrind).
+void JsonLineWriter::key(std::string_view name) {
+  writer_.RawValue("", 0, rapidjson::kStringType);
+  char *out = record_.Push(name.size() + 2);
+  *out++ = '"';
+  std::memcpy(out, name.data(), name.size());
+  out[name.size()] = '"';
+}
 
 // Checked before the writer sees it: RapidJSON copies ill-formed bytes into
 // the line as they are, or, told to validate, stops half-way through the

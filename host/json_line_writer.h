@@ -24,6 +24,7 @@ class JsonLineWriter {
   // Bytes of the record so far.
   size_t recordSize() const { return record_.GetSize(); }
 
+  // `name`: one of the format's own names, which need no escape.
   void key(std::string_view name);
   void string(std::string_view utf8);
   void character(char32_t c);
