@@ -158,7 +158,8 @@ peer() {
 # other (median of RUNS each). The host's share is what m11view --format=plain
 # takes beyond m11decode, which reads the file through the library the same
 # way (same loading, BlockFile and driver) with routines that do nothing:
-# the document reader, the view and the writing, per byte of the document.
+# the document reader, the view and the writing, per byte of the document;
+# the median of RUNS differences of runs made in pairs.
 views() {
   note "host share and text, html, json against plain on prose $PEER_DOC (median of $RUNS)"
   local file=$WORK/views.m11 bytes plain_s decode_s share format t r limit
@@ -167,9 +168,19 @@ views() {
   plain "$file" >/dev/null  # warm the page cache
   plain_s=$(median_seconds plain "$file")
   if [ -x "$BIN/m11decode" ]; then
+    # In pairs, one run of each after the other, so that a drift of the
+    # machine's speed moves both sides of a difference alike.
+    local i p d diffs=()
+    for ((i = 0; i < RUNS; i++)); do
+      p=$(seconds plain "$file")
+      d=$(seconds "$BIN/m11decode" "$file")
+      diffs+=("$(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.6f", p - d }')")
+    done
     decode_s=$(median_seconds "$BIN/m11decode" "$file")
-    share=$(awk -v p="$plain_s" -v d="$decode_s" -v b="$bytes" 'BEGIN { printf "%.2f", (p - d) * 1e9 / b }')
-    row "m11view host share, prose $PEER_DOC: (plain ${plain_s} s − decode only ${decode_s} s) / bytes" \
+    share=$(printf '%s\n' "${diffs[@]}" | sort -g |
+      awk -v b="$bytes" '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                            printf "%.2f", m * 1e9 / b }')
+    row "m11view host share, prose $PEER_DOC: median of $RUNS paired (plain − decode only) / bytes (${plain_s} s, ${decode_s} s)" \
       "$share ns/byte" "≤ 0.5" "$(at_most "$share" 0.5)"
   else
     row "m11view host share" "m11decode not built in $BIN" "≤ 0.5" "-"
