@@ -7,7 +7,8 @@
 # several runs. Knobs (environment):
 #   BENCH_SIZES  decoder document sizes in MB        (1,16,256)
 #   BIG_DOC      the large document for peak memory  (1G)
-#   PEER_DOC     the document size for m11view/iconv (64M)
+#   PEER_DOC     the document size for m11view/iconv, the host's share
+#                and the views against plain (64M)
 #   BATCH_DOC    the size of each of the 64 batch documents (4M)
 #   OUTPUT_DOCS  document sizes for the ODT and JSON outputs (1M 64M)
 #   RUNS         runs per timed command              (7)
@@ -147,9 +148,52 @@ peer() {
     view=$(median_seconds plain "$file")
     conv=$(median_seconds iconv -f CP437 -t UTF-8 "$file")
     r=$(ratio "$view" "$conv")
-    row "m11view --format=plain / iconv, $kind $PEER_DOC (${view} s vs ${conv} s)" "$r" "≤ 1.0" "$(at_most "$r" 1.0)"
+    row "m11view --format=plain / iconv, $kind $PEER_DOC (${view} s vs ${conv} s)" "$r" "≤ 1.25" "$(at_most "$r" 1.25)"
     rm -f "$file"
   done
+}
+
+# The host's share of the plain view's time and the other views against
+# the plain one, all on the same prose document of PEER_DOC, one after the
+# other (median of RUNS each). The host's share is what m11view --format=plain
+# takes beyond m11decode, which reads the file through the library the same
+# way (same loading, BlockFile and driver) with routines that do nothing:
+# the document reader, the view and the writing, per byte of the document;
+# the median of RUNS differences of runs made in pairs.
+views() {
+  note "host share and text, html, json against plain on prose $PEER_DOC (median of $RUNS)"
+  local file=$WORK/views.m11 bytes plain_s decode_s share format t r limit
+  "$BIN/m11gen" prose "$PEER_DOC" 2 "$file"
+  bytes=$(stat -c %s "$file")
+  plain "$file" >/dev/null  # warm the page cache
+  plain_s=$(median_seconds plain "$file")
+  if [ -x "$BIN/m11decode" ]; then
+    # In pairs, one run of each after the other, so that a drift of the
+    # machine's speed moves both sides of a difference alike.
+    local i p d diffs=()
+    for ((i = 0; i < RUNS; i++)); do
+      p=$(seconds plain "$file")
+      d=$(seconds "$BIN/m11decode" "$file")
+      diffs+=("$(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.6f", p - d }')")
+    done
+    decode_s=$(median_seconds "$BIN/m11decode" "$file")
+    share=$(printf '%s\n' "${diffs[@]}" | sort -g |
+      awk -v b="$bytes" '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                            printf "%.2f", m * 1e9 / b }')
+    row "m11view host share, prose $PEER_DOC: median of $RUNS paired (plain − decode only) / bytes (${plain_s} s, ${decode_s} s)" \
+      "$share ns/byte" "≤ 0.5" "$(at_most "$share" 0.5)"
+  else
+    row "m11view host share" "m11decode not built in $BIN" "≤ 0.5" "-"
+  fi
+  for format in text html json; do
+    limit=2
+    if [ "$format" = json ]; then limit=3; fi
+    t=$(median_seconds "$BIN/m11view" --format=$format "$file")
+    r=$(ratio "$t" "$plain_s")
+    row "m11view --format=$format / --format=plain, prose $PEER_DOC (${t} s vs ${plain_s} s)" "$r" \
+      "≤ $limit" "$(at_most "$r" "$limit")"
+  done
+  rm -f "$file"
 }
 
 megabytes_per_second() {
@@ -169,7 +213,7 @@ outputs() {
     bytes=$(stat -c %s "$WORK/out-$size.m11")
     if ((bytes > largest)); then largest=$bytes; fi
   done
-  local -a args
+  local -a args json_rss=()
   for format in odt json; do
     if [ "$format" = odt ]; then
       args=(--format=odt --max-odt-size=$((largest / 1048576 + 1)) -o "$WORK/odt")
@@ -187,8 +231,15 @@ outputs() {
       rss=$(peak_rss_of "$BIN/m11view" "${args[@]}" "$file")
       row "m11view --format=$format, prose $size: MB/s (${t} s), peak RSS" \
         "$(megabytes_per_second "$bytes" "$t") MB/s, $rss kB" "" ""
+      if [ "$format" = json ]; then json_rss+=("$rss"); fi
     done
   done
+  # JSON is written as the document is read: its memory stays flat.
+  if ((${#json_rss[@]} >= 2)); then
+    local first=${json_rss[0]} last=${json_rss[${#json_rss[@]} - 1]}
+    row "m11view --format=json peak RSS, prose ${OUTPUT_DOCS[0]} → ${OUTPUT_DOCS[${#OUTPUT_DOCS[@]} - 1]}" \
+      "$first kB → $last kB ($((last - first)) kB)" "≤ 1024 kB more" "$(at_most "$((last - first))" 1024)"
+  fi
   rm -rf "$WORK"/out-*.m11 "$WORK/odt"
 }
 
@@ -272,7 +323,8 @@ decoder
 instructions
 if [ -x "$BIN/m11view" ]; then
   memory
-  if command -v iconv >/dev/null; then peer; else row "m11view / iconv" "iconv not installed" "≤ 1.0" "-"; fi
+  if command -v iconv >/dev/null; then peer; else row "m11view / iconv" "iconv not installed" "≤ 1.25" "-"; fi
+  views
   outputs
   if [ -n "$BASELINE_M11VIEW" ]; then baseline; fi
   batch

@@ -17,6 +17,9 @@ namespace {
 HostBlockFile &host(BlockFile *bf) { return *reinterpret_cast<HostBlockFile *>(bf); }
 
 constexpr size_t kChunk = 64 * 1024;
+// The filter reads 2 KB at a time; one pread of 128 KB serves 64 of them
+// (a 64 MB document takes 512 system calls instead of 32,768).
+constexpr size_t kCacheSize = 128 * 1024;
 
 // pread that goes on after interruptions and short reads.
 uint64_t readAt(int fd, void *dest, uint64_t size, uint64_t offset, int &error) {
@@ -91,6 +94,23 @@ bool pullFromStream(HostBlockFile &f) {
   return true;
 }
 
+// Copies what the read-ahead buffer holds of the bytes at `at` (at most
+// `size`), filling it from the file first when it holds none of them.
+// Returns 0 when the file has none (it shrank, or a read failed).
+uint64_t readCached(HostBlockFile &f, void *dest, uint64_t size, uint64_t at) {
+  const bool held = at >= f.cacheStart && at < f.cacheStart + f.cacheSize;
+  if (!held) {
+    if (!f.cache) f.cache = std::make_unique_for_overwrite<uint8_t[]>(kCacheSize);
+    f.cacheStart = at;
+    f.cacheSize = readAt(f.fd, f.cache.get(), std::min<uint64_t>(kCacheSize, f.size - at), at,
+                         f.readErrno);
+  }
+  const uint64_t offset = at - f.cacheStart;
+  const uint64_t n = std::min(size, f.cacheSize - offset);
+  std::memcpy(dest, f.cache.get() + offset, n);
+  return n;
+}
+
 // Reads within the latest piece of a stream are served from memory, those
 // before it from the spool (or the file); at the end of what has arrived,
 // the next piece is read.
@@ -116,9 +136,9 @@ int32_t readOp(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
       if (f.readErrno == 0) f.readErrno = ESPIPE;
       break;
     }
-    const uint64_t n = readAt(f.fd, out + done, wanted, at, f.readErrno);
+    const uint64_t n = readCached(f, out + done, wanted, at);
     done += n;
-    if (n < wanted) break;
+    if (n == 0) break;
   }
   *count = static_cast<uint32_t>(done);
   f.position += done;
@@ -250,6 +270,7 @@ void closeBlockFile(HostBlockFile &file) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   file.size = 0;  // reads after a close find the end of the data
+  file.cacheSize = 0;
 }
 
 }  // namespace m11view

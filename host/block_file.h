@@ -1,5 +1,5 @@
 // The BlockFile that m11view hands to the filter: an ordinary file read in
-// place with pread, or input that cannot be read in place (standard input,
+// place with pread, 128 KB at a time, or input that cannot be read in place (standard input,
 // pipes, devices), which is decoded as it arrives: it is read in pieces of
 // 64 KB, the latest of which serves the filter's reads from memory, and
 // kept in an unlinked temporary file, from which any read further back is
@@ -33,6 +33,12 @@ struct HostBlockFile {
   // A stream's latest piece: bytes [windowStart, size) of the input.
   std::unique_ptr<uint8_t[]> window;
   uint64_t windowStart = 0;
+  // What the filter reads from the file (or the spool) comes through a
+  // read-ahead buffer: bytes [cacheStart, cacheStart + cacheSize) of the
+  // input, so that its small reads do not each cost a system call.
+  std::unique_ptr<uint8_t[]> cache;
+  uint64_t cacheStart = 0;
+  uint64_t cacheSize = 0;
 };
 
 // Opens `path` ("-" for standard input). On failure returns false with

@@ -24,6 +24,7 @@ class JsonLineWriter {
   // Bytes of the record so far.
   size_t recordSize() const { return record_.GetSize(); }
 
+  // `name`: one of the format's own names, which need no escape.
   void key(std::string_view name);
   void string(std::string_view utf8);
   void character(char32_t c);
@@ -55,6 +56,9 @@ class JsonLineWriter {
   }
 
  private:
+  // A string with the escapes that RapidJSON writes, copied in as a raw
+  // value; `utf8` is valid UTF-8.
+  void quoted(std::string_view utf8);
   // Rewrites the end of the record from `from` on with the line
   // separators there escaped.
   void escapeLineSeparatorsFrom(size_t from);
