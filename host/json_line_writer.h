@@ -56,9 +56,8 @@ class JsonLineWriter {
   }
 
  private:
-  // A string with the escapes that RapidJSON writes, copied in as a raw
-  // value; `utf8` is valid UTF-8.
-  void quoted(std::string_view utf8);
+  // Keys longer than this (none of the format's) go through the writer's Key.
+  static constexpr size_t kLongestKey = 30;
   // Rewrites the end of the record from `from` on with the line
   // separators there escaped.
   void escapeLineSeparatorsFrom(size_t from);

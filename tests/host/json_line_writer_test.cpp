@@ -1,6 +1,7 @@
-// The JSON line writer writes strings itself: each must come out as
-// RapidJSON's own writer puts it, whatever bytes it holds and wherever
-// they fall among the 8-byte words that are copied whole.
+// The JSON line writer puts keys in itself and hands strings to RapidJSON's
+// writer with its SSE2 scan for escapes: each line must come out as the
+// plain writer puts it, whatever bytes a string holds and wherever they
+// fall among the 16-byte blocks the scan takes whole.
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -36,8 +37,8 @@ std::string rapidJsonLineOf(std::string_view text) {
 
 TEST(JsonLineWriter, EveryAsciiByteIsWrittenAsRapidJsonWritesIt) {
   for (int b = 0; b < 0x80; ++b) {
-    for (size_t at : {0u, 3u, 7u, 8u, 12u}) {
-      std::string text = "abcdefghijklmno";
+    for (size_t at : {0u, 3u, 7u, 8u, 12u, 15u, 16u, 17u, 31u, 32u}) {
+      std::string text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
       text.insert(at, 1, static_cast<char>(b));
       EXPECT_EQ(lineOf(text), rapidJsonLineOf(text)) << "byte " << b << " at " << at;
     }
