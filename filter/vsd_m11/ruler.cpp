@@ -1,5 +1,7 @@
 // Rulers: the record that states margins, indents, alignment, line spacing
 // and tab stops, one character per 144-twip column.
+#include <cstring>
+
 #include "decoder.h"
 #include "vs_m11/output_routines.h"
 
@@ -16,11 +18,14 @@ uint8_t rulerAt(const DecoderState &d, unsigned i) {
   return i < kRulerTextLimit ? d.rulerText[i] : 0;
 }
 
-unsigned rulerLength(const DecoderState &d) {
-  unsigned n = 0;
-  while (rulerAt(d, n) != 0) ++n;
-  return n;
+// The length of a ruler text in `text`: up to its first NUL, at most 251.
+unsigned textLength(const uint8_t *text) {
+  const void *const nul = std::memchr(text, 0, kRulerTextLimit);
+  return nul != nullptr ? static_cast<unsigned>(static_cast<const uint8_t *>(nul) - text)
+                        : kRulerTextLimit;
 }
+
+unsigned rulerLength(const DecoderState &d) { return textLength(d.rulerText); }
 
 // Two digits, unchecked: each counts as its code minus 48. Spacings ending
 // in 2 or 7 are a half step: 12 per unit plus 6.
@@ -48,7 +53,7 @@ uint16_t decimalCharFrom(uint8_t after) {
 }
 
 // The VW_TAB_* of a ruler letter; 0 for a letter that sets no tab stop.
-uint16_t tabTypeOf(uint8_t c) {
+constexpr uint16_t tabTypeOf(uint8_t c) {
   switch (c) {
     case fmt::kRulerLeftTab: case fmt::kRulerLeftTab2: return VW_TAB_LEFT;
     case fmt::kRulerRightTab: return VW_TAB_RIGHT;
@@ -57,6 +62,21 @@ uint16_t tabTypeOf(uint8_t c) {
     default: return 0;
   }
 }
+
+// The letters that set something; most columns hold another ('.'), which
+// the scan passes over with one load.
+struct RulerLetterTable {
+  bool setsSomething[256] = {};
+  constexpr RulerLetterTable() {
+    for (const uint8_t c : {fmt::kRulerLeftIndent, fmt::kRulerFirstLineIndent,
+                            fmt::kRulerRightIndent, fmt::kRulerRightMargin,
+                            fmt::kRulerJustifiedMargin}) {
+      setsSomething[c] = true;
+    }
+    for (unsigned c = 0; c < 256; ++c) setsSomething[c] |= tabTypeOf(static_cast<uint8_t>(c)) != 0;
+  }
+};
+constexpr RulerLetterTable kRulerLetters;
 
 // Working copies of the positions a ruler sets; compared with the fields
 // afterwards so that only what changed is announced.
@@ -87,6 +107,7 @@ unsigned scanColumns(FilterProc &p, RulerPositions &w, unsigned length) {
   unsigned count = 0;
   for (unsigned x = fmt::kFirstRulerColumn; x < length; ++x) {
     const uint8_t c = p.decoder.rulerText[x];
+    if (!kRulerLetters.setsSomething[c]) continue;
     const uint32_t at = x * fmt::kTwipsPerColumn;
     switch (c) {
       case fmt::kRulerLeftIndent: w.posL = at; break;
@@ -112,12 +133,10 @@ void announceMargins(const FilterProc &p) {
 
 void rulerRecord(FilterProc &p) {
   DecoderState &d = p.decoder;
-  unsigned i = 0;
-  while (i < kRulerTextSize && d.recordBuf[i] != 0) {
-    d.rulerText[i] = d.recordBuf[i];
-    ++i;
-  }
-  d.rulerText[i < kRulerTextSize ? i : kRulerTextLimit] = 0;  // cut to 251 characters
+  // The body up to its first NUL, cut to 251 characters.
+  const unsigned length = textLength(d.recordBuf);
+  std::memcpy(d.rulerText, d.recordBuf, length);
+  d.rulerText[length] = 0;
   applyRuler(p);
 }
 
