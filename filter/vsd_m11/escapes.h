@@ -66,8 +66,8 @@ inline void selectCharacterSet(FilterProc &p, uint8_t a) {
 }
 
 // Turns on the attributes of the bits of `a` that are not on yet. Unrolled,
-// each bit is a test of a constant (callgrind: escapes 5% fewer
-// instructions).
+// each bit is a test of a constant (callgrind: 4% fewer instructions on
+// escapes, 1% on office).
 inline void turnOnAttributes(FilterProc &p, uint8_t a) {
 #pragma GCC unroll 4
   for (const AttributeBit &attr : kAttributeBits) {

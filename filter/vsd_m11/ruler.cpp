@@ -53,7 +53,7 @@ uint16_t decimalCharFrom(uint8_t after) {
 }
 
 // The VW_TAB_* of a ruler letter; 0 for a letter that sets no tab stop.
-constexpr uint16_t tabTypeOf(uint8_t c) {
+uint16_t tabTypeOf(uint8_t c) {
   switch (c) {
     case fmt::kRulerLeftTab: case fmt::kRulerLeftTab2: return VW_TAB_LEFT;
     case fmt::kRulerRightTab: return VW_TAB_RIGHT;
@@ -62,21 +62,6 @@ constexpr uint16_t tabTypeOf(uint8_t c) {
     default: return 0;
   }
 }
-
-// The letters that set something; most columns hold another ('.'), which
-// the scan passes over with one load.
-struct RulerLetterTable {
-  bool setsSomething[256] = {};
-  constexpr RulerLetterTable() {
-    for (const uint8_t c : {fmt::kRulerLeftIndent, fmt::kRulerFirstLineIndent,
-                            fmt::kRulerRightIndent, fmt::kRulerRightMargin,
-                            fmt::kRulerJustifiedMargin}) {
-      setsSomething[c] = true;
-    }
-    for (unsigned c = 0; c < 256; ++c) setsSomething[c] |= tabTypeOf(static_cast<uint8_t>(c)) != 0;
-  }
-};
-constexpr RulerLetterTable kRulerLetters;
 
 void addStop(DecoderState &d, RulerLayout &layout, unsigned x, uint16_t type) {
   if (layout.stopCount == kMaxTabStops) return;
@@ -104,7 +89,6 @@ void addMarginLetter(RulerLayout &layout, uint32_t at, bool justified) {
 void scanColumns(DecoderState &d, RulerLayout &layout, unsigned length) {
   for (unsigned x = fmt::kFirstRulerColumn; x < length; ++x) {
     const uint8_t c = d.rulerText[x];
-    if (!kRulerLetters.setsSomething[c]) continue;
     const uint32_t at = x * fmt::kTwipsPerColumn;
     switch (c) {
       case fmt::kRulerLeftIndent: layout.posL = at; break;

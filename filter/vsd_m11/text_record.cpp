@@ -37,7 +37,8 @@ inline void emitSpaces(const FilterProc &p, int n) {
 // goes straight out. The run walks the remaining bytes with a pointer held
 // in a register, and the NUL after the body ends it: no byte there is text,
 // so one test per byte finds both the end of the run and of the body
-// (callgrind: 2 instructions a byte, 6% of prose).
+// (callgrind: 12% fewer instructions on prose, 8% on escapes, 6% on
+// commands, 11% on office).
 inline void emitTextRun(const FilterProc &p, BodyCursor &cursor) {
   const uint8_t *next = cursor.remaining().data();
   while (isOrdinaryText(*next)) vs_m11::emitChar(p, *next++);
