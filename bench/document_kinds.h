@@ -165,13 +165,16 @@ inline std::string commandBody(Random &rng) {
 
 // An office document: mostly prose, with what its writer puts in it.
 // Per text record (about 60 to 660 bytes of words):
-//   - on average one attribute every 50 bytes: bold, underline or bold
-//     underline on a word or two, an italic word (its follow code on and
-//     off), a tab or a soft hyphen;
+//   - after every 20 to 80 bytes of words, one of eight marks in equal
+//     shares: a bold word (lead byte 133 or 141), underlined words, a bold
+//     underlined word, an italic word (its follow code on and off), a tab,
+//     a soft hyphen or a space byte;
 //   - in one record of 8, a run of a character set (symbols, box pieces or
 //     accented letters);
-//   - in one record of 10, a layout command (pitch, font, line spacing);
-//   - in one record of 40, a header or footer (<Bh=1>...<EH=1>), and in one
+//   - in one record of 10, a layout command (pitch, font, line spacing,
+//     columns);
+//   - in one record of 40, a header or footer (<Bh=1>...<EH=1> or
+//     <BF=2>...<EF=2>), and in one
 //     of 25 a footnote (follow codes F and E around a few words).
 // A ruler record comes before one text record in 8, and half the records
 // end a paragraph (see generate).
