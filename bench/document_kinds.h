@@ -174,8 +174,8 @@ inline std::string commandBody(Random &rng) {
 //   - in one record of 10, a layout command (pitch, font, line spacing,
 //     columns);
 //   - in one record of 40, a header or footer (<Bh=1>...<EH=1> or
-//     <BF=2>...<EF=2>), and in one
-//     of 25 a footnote (follow codes F and E around a few words).
+//     <BF=2>...<EF=2>), and in one of 25 a footnote (follow codes F and E
+//     around a few words).
 // A ruler record comes before one text record in 8, and half the records
 // end a paragraph (see generate).
 inline void appendOfficeMarkup(Random &rng, std::string &body) {
