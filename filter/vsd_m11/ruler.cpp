@@ -111,6 +111,7 @@ void workOutLayout(DecoderState &d, RulerLayout &layout, unsigned length) {
   layout.lineSpacing = 0;
   layout.posL = layout.posB = layout.posRightIndent = layout.rightMargin = 0;
   layout.marginRuns = 0;
+  layout.firstMarginJustified = layout.lastMarginJustified = false;
   layout.stopCount = 0;
   if (length >= fmt::kFirstRulerColumn) {
     layout.lineSpacing = lineSpacingFromDigits(d.rulerText[fmt::kSpacingTensAt],
