@@ -1,4 +1,4 @@
-// Generated Mass 11 documents of three kinds, of any size, for measuring
+// Generated Mass 11 documents of four kinds, of any size, for measuring
 // the decoder: the same kind, size and seed give the same bytes on every
 // machine. Documents are produced in pieces through a sink, so a 1 GB file
 // can be written without holding it in memory.
@@ -20,9 +20,11 @@ enum class Kind {
   prose,     // words and sentences, one ruler at the top
   escapes,   // attributes on and off, set characters, follow codes, literals
   commands,  // embedded commands, rulers every few records, character-set runs
+  office,    // prose with the attributes, rulers and subdocuments of an office document
 };
 
-inline constexpr std::array<std::string_view, 3> kKindNames = {"prose", "escapes", "commands"};
+inline constexpr std::array<std::string_view, 4> kKindNames = {"prose", "escapes", "commands",
+                                                               "office"};
 
 inline std::string_view nameOf(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
@@ -161,6 +163,59 @@ inline std::string commandBody(Random &rng) {
   return body;
 }
 
+// An office document: mostly prose, with what its writer puts in it.
+// Per text record (about 60 to 660 bytes of words):
+//   - after every 20 to 80 bytes of words, one of eight marks in equal
+//     shares: a bold word (lead byte 133 or 141), underlined words, a bold
+//     underlined word, an italic word (its follow code on and off), a tab,
+//     a soft hyphen or a space byte;
+//   - in one record of 8, a run of a character set (symbols, box pieces or
+//     accented letters);
+//   - in one record of 10, a layout command (pitch, font, line spacing,
+//     columns);
+//   - in one record of 40, a header or footer (<Bh=1>...<EH=1> or
+//     <BF=2>...<EF=2>), and in one of 25 a footnote (follow codes F and E
+//     around a few words).
+// A ruler record comes before one text record in 8, and half the records
+// end a paragraph (see generate).
+inline void appendOfficeMarkup(Random &rng, std::string &body) {
+  const auto word = [&rng] { return std::string(rng.pick(kWords)); };
+  switch (rng.below(8)) {
+    case 0: body += bytes({133, 1}) + word() + bytes({131}); break;
+    case 1: body += bytes({133, 2}) + word() + " " + word() + bytes({131}); break;
+    case 2: body += bytes({133, 3}) + word() + bytes({139}); break;
+    case 3: body += bytes({133, 4, '"'}) + word() + bytes({133, 4, '"'}); break;
+    case 4: body += bytes({133, 4, 'T'}); break;
+    case 5: body += bytes({133, 4, '-'}); break;
+    case 6: body += bytes({4}); break;
+    default: body += bytes({141, 0, 1}) + word() + bytes({131}); break;
+  }
+}
+
+inline std::string officeBody(Random &rng) {
+  static constexpr std::array<std::string_view, 4> kLayout = {"<PItch=12>", "<Font=3>", "<LS=2>",
+                                                              "<Columns=1>"};
+  const std::size_t length = 60 + rng.below(600);
+  std::string body;
+  if (rng.below(40) == 0) {
+    body += rng.below(2) == 0 ? "<Bh=1>" : "<BF=2>";
+    appendWords(rng, body, body.size() + 30);
+    body += body[2] == 'h' ? "<EH=1>" : "<EF=2>";
+  }
+  if (rng.below(10) == 0) body += rng.pick(kLayout);
+  while (body.size() < length) {
+    appendWords(rng, body, body.size() + 20 + rng.below(60));
+    appendOfficeMarkup(rng, body);
+  }
+  if (rng.below(8) == 0) body += characterSetRun(rng);
+  if (rng.below(25) == 0) {
+    body += bytes({133, 4, 'F'});
+    appendWords(rng, body, body.size() + 40);
+    body += bytes({133, 4, 'E'});
+  }
+  return body;
+}
+
 inline std::string proseBody(Random &rng) {
   std::string body;
   appendWords(rng, body, 60 + rng.below(600));
@@ -229,13 +284,17 @@ Stats generate(Kind kind, uint64_t size, uint64_t seed, Sink &&sink) {
   detail::ChunkedWriter writer(sink);
   writer.record(m11_format::kRulerRecordType, detail::ruler(rng), stats);
   while (writer.size() < size) {
-    if (kind == Kind::commands && rng.below(3) == 0) {
+    if ((kind == Kind::commands && rng.below(3) == 0) || (kind == Kind::office && rng.below(8) == 0)) {
       writer.record(m11_format::kRulerRecordType, detail::ruler(rng), stats);
     }
-    std::string body = kind == Kind::prose     ? detail::proseBody(rng)
-                       : kind == Kind::escapes ? detail::escapeBody(rng)
-                                               : detail::commandBody(rng);
-    if (rng.below(3) == 0) {
+    std::string body;
+    switch (kind) {
+      case Kind::prose: body = detail::proseBody(rng); break;
+      case Kind::escapes: body = detail::escapeBody(rng); break;
+      case Kind::commands: body = detail::commandBody(rng); break;
+      case Kind::office: body = detail::officeBody(rng); break;
+    }
+    if (rng.below(kind == Kind::office ? 2 : 3) == 0) {
       body += detail::kParagraphEnd;
       ++stats.paragraphs;
     }

@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
   const auto kind = argc == 4 ? m11gen::kindFromName(argv[2]) : std::nullopt;
   const bool floor = argc == 4 && std::strcmp(argv[1], "floor") == 0;
   if (!kind || (!floor && std::strcmp(argv[1], "decode") != 0)) {
-    std::fputs("usage: m11count decode|floor prose|escapes|commands MB\n", stderr);
+    std::fputs("usage: m11count decode|floor prose|escapes|commands|office MB\n", stderr);
     return 2;
   }
   const auto doc = m11gen::generateInMemory(*kind, std::strtoull(argv[3], nullptr, 10) << 20, 11);

@@ -1,6 +1,6 @@
 // m11gen KIND SIZE SEED OUT: writes a generated Mass 11 document.
 //
-//   KIND  prose, escapes or commands
+//   KIND  prose, escapes, commands or office
 //   SIZE  bytes, with an optional K, M or G (powers of 1024); the document
 //         ends with the first record that reaches it
 //   SEED  any unsigned number; the same three give the same bytes
@@ -38,7 +38,7 @@ std::optional<uint64_t> parseSeed(const std::string &text) {
 }
 
 int usage() {
-  std::fputs("usage: m11gen prose|escapes|commands SIZE[K|M|G] SEED OUT|-\n", stderr);
+  std::fputs("usage: m11gen prose|escapes|commands|office SIZE[K|M|G] SEED OUT|-\n", stderr);
   return 2;
 }
 

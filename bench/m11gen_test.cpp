@@ -66,6 +66,19 @@ TEST(Generator, CommandsCarryRulersAndSubdocuments) {
   EXPECT_GT(d.counts.tabs, 3 * d.stats.rulerRecords);
 }
 
+// Office documents are mostly text, with some of everything else.
+TEST(Generator, OfficeMixesProseWithMarkup) {
+  const Decoded d = decode(Kind::office);
+  EXPECT_GT(d.counts.chars, d.stats.textBodyBytes * 3 / 4);
+  EXPECT_GT(d.counts.attributes, d.stats.textRecords);
+  EXPECT_GT(d.counts.specials, d.stats.textRecords);  // tabs and soft hyphens
+  EXPECT_GT(d.counts.classed, 0u);                    // layout commands
+  EXPECT_GT(d.counts.subdocuments, d.stats.textRecords / 50);
+  EXPECT_GT(d.stats.rulerRecords, d.stats.textRecords / 12);
+  EXPECT_LT(d.stats.rulerRecords, d.stats.textRecords / 4);
+  EXPECT_GT(d.counts.stops, d.stats.textRecords / 3);
+}
+
 TEST(Generator, SameSeedSameBytes) {
   const auto a = m11gen::generateInMemory(Kind::escapes, 100000, 7);
   EXPECT_EQ(a, m11gen::generateInMemory(Kind::escapes, 100000, 7));

@@ -26,7 +26,7 @@ BATCH_DOC=${BATCH_DOC:-4M}
 RUNS=${RUNS:-7}
 read -r -a OUTPUT_DOCS <<<"${OUTPUT_DOCS:-1M 64M}"
 BASELINE_M11VIEW=${BASELINE_M11VIEW:-}
-KINDS=(prose escapes commands)
+KINDS=(prose escapes commands office)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/m11bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT

@@ -180,6 +180,11 @@ TEST(Ruler, JustifyAndRightMarginLetters) {
        "the indents use the right margin of the same ruler"},
       {rulerLine("10", {{10, 'R'}}), join({{"SetMargins 0 1440"}, spacingAndTabs()}),
        "a margin alone does not repeat SetIndents"},
+      {rulerLine("10", {{10, 'J'}, {11, 'J'}, {12, 'R'}, {13, 'J'}, {14, 'R'}, {15, 'R'}}),
+       join({{"SetAlignment 4", "SetAlignment 1", "SetAlignment 4", "SetAlignment 1",
+              "SetMargins 0 2160"},
+             spacingAndTabs()}),
+       "every change between 'J' and 'R' is announced, in column order"},
   });
 }
 
@@ -281,6 +286,31 @@ TEST(Ruler, TheLastRulerIsAppliedAgainAtEveryCallStart) {
     EXPECT_EQ(jReads[1], join({kCallStart, {"SetAlignment 4", "SetMargins 0 576"},
                                spacingAndTabs(), {kEndAnsweredOne}}));
   }
+}
+
+// The layout of a ruler is kept between calls; another text in the save
+// area, even one of the same length, must be worked out afresh, and so
+// must every ruler of a stream opened again.
+TEST(Ruler, ARestoredRulerReplacesTheOneAppliedBefore) {
+  const std::string a = rulerLine("10", {{6, 'T'}, {9, 'R'}});
+  const std::string b = rulerLine("15", {{6, 'D'}, {9, 'J'}});
+  HostStream stream(Document().ruler(a).text(esc(133, 4) + "A").text("z"));
+  stream.host.defaultAnswer = 1;
+  ASSERT_EQ(stream.open(), 0);
+  const Calls aCalls = {"SetMargins 0 1296", "SetLineSpacing 2 240 0 0", "BeginTabList",
+                        "AddTabStop 1 0 32 864", "EndTabList"};
+  const Calls firstRead = join({kCallStart, aCalls, {"SignalBreak 1 0 -> 1"}});
+  EXPECT_EQ(stream.readCalls(), firstRead);
+  ASSERT_EQ(stream.open(), 0);
+  EXPECT_EQ(stream.readCalls(), firstRead) << "the stream opened again";
+  m11test::SaveArea block = stream.saveArea();
+  std::memcpy(block.data() + 8, b.data(), b.size() + 1);
+  stream.restore(block);
+  EXPECT_EQ(stream.readCalls(),
+            join({kCallStart,
+                  {"SetAlignment 4", "SetMargins 0 1296", "SetLineSpacing 2 360 0 0",
+                   "BeginTabList", "AddTabStop 4 46 32 864", "EndTabList", "EmitChar 122",
+                   kEndAnsweredOne}}));
 }
 
 TEST(Ruler, ARestoredRulerWithoutANulIsReadTo251Characters) {

@@ -10,7 +10,11 @@ extern "C" {
 
 int32_t SODummy(void) { return 0; }
 
-FilterProc *VwAllocProc(void) { return static_cast<FilterProc *>(std::malloc(sizeof(FilterProc))); }
+FilterProc *VwAllocProc(void) {
+  auto *p = static_cast<FilterProc *>(std::malloc(sizeof(FilterProc)));
+  if (p != nullptr) p->rulerLayout.valid = false;
+  return p;
+}
 
 void VwFreeProc(FilterProc *p) { std::free(p); }
 

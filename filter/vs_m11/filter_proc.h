@@ -16,6 +16,9 @@ struct FilterProc {
   SoRtn routines[VW_ROUTINE_COUNT];  // slot order: IDs 1-13, 15, 16, 14, 17-65
   SoUser user1;
   SoUser user2;
+
+  // --- the decoder's, outside the filter data: invalidated by VwStreamOpen ---
+  RulerLayout rulerLayout;
 };
 
 // The save area is the first 260 bytes; the filter data everything ahead of

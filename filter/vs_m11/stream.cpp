@@ -10,6 +10,7 @@ extern "C" {
 
 int32_t VwStreamOpen(CharFile *f, int32_t, void *, StreamFileInfo *info, FilterProc *p) {
   std::memset(p, 0, kFilterDataSize);
+  p->rulerLayout.valid = false;
 
   info->formatCode = VW_FORMAT_CODE;
   info->formatSubcode = 1;

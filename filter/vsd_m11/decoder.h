@@ -42,6 +42,8 @@ struct BodyCursor {
   }
   // Moves the index on to `next`: a place in remaining(), or its end.
   void advanceTo(const uint8_t *next) { index = static_cast<uint16_t>(next - body); }
+  // Moves the index on by n bytes of remaining().
+  void skip(std::size_t n) { index = static_cast<uint16_t>(index + n); }
 
 };
 
@@ -49,18 +51,9 @@ struct BodyCursor {
 // record.
 void readDocumentHeader(FilterProc &p, CharFile *f);
 
-// Text byte loop over recordBuf[0, length). Stop when an escape sequence
-// asked to stop.
+// Text byte loop over recordBuf[0, length), whose NUL at recordBuf[length]
+// ends every run of text. Stop when an escape sequence asked to stop.
 StopRequest decodeTextRecord(FilterProc &p, uint16_t length);
-
-// Escape sequences: the attribute byte of a sequence with lead byte
-// `lead`, and the bytes it calls for.
-StopRequest decodeAttributeByte(FilterProc &p, BodyCursor &cursor, uint8_t attribute,
-                                uint8_t lead);
-
-// Ends what attribute bytes began: every attribute but italic, and the
-// character set.
-void clearAttributes(FilterProc &p);
 
 // The one place where the character set changes: charSet, and with a set
 // its table. Without one the table is left as it was: it is read only while
@@ -72,10 +65,11 @@ inline void useCharSet(FilterProc &p, CharSet set) {
   if (set != kNoCharSet) p.decoder.charTable = kTables[set];
 }
 
-// Called with the cursor just past a '<' while no character set is active.
-// When a command stands there, reports it, leaves the cursor past its '>'
-// and returns true; otherwise changes nothing and returns false.
-bool scanCommand(FilterProc &p, BodyCursor &cursor);
+// Called with the rest of the body after a '<' while no character set is
+// active. When a command stands there, reports it and returns the number of
+// its bytes in `rest`, up to and including its '>'; otherwise changes
+// nothing and returns 0.
+std::size_t scanCommand(FilterProc &p, Bytes rest);
 
 // The position in the keyword list of the keyword that `name` spells, or
 // nothing when it spells none.

@@ -57,3 +57,23 @@ struct DecoderState {
   uint16_t savedAlignment;  // what a centred line interrupts
   uint16_t attrOn[5];  // by AttributeSlot: 1 while the attribute is on
 };
+
+// What a ruler's text says by itself, apart from the state it is applied
+// to, with the text it was worked out from. Not part of the filter data:
+// it lives after the routine table (see vs_m11/filter_proc.h).
+struct RulerLayout {
+  bool valid;  // false from VwStreamOpen until a ruler is applied
+  uint8_t text[kRulerTextSize];  // NUL-terminated
+  uint32_t lineSpacing;
+  // The place of the last letter of each, in twips; 0 where there is none
+  // (no letter stands in columns 0 to 3).
+  uint32_t posL, posB, posRightIndent, rightMargin;
+  // The right-margin letters in column order, a run of one kind counted
+  // once: the kinds alternate from the first.
+  uint8_t marginRuns;
+  bool firstMarginJustified;
+  bool lastMarginJustified;
+  // The tab stops are DecoderState::tabStops[0, stopCount): nothing else
+  // writes them, so they are those of the last layout worked out.
+  uint8_t stopCount;
+};
