@@ -1,11 +1,42 @@
 #include "text_format.h"
 
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "codes.h"
-#include "utf8.h"
 
 namespace m11view {
+namespace {
+
+// The UTF-8 of `ch`, as appendUtf8 writes it, at `out`; returns the end.
+char *encodeUtf8(char32_t ch, char *out) {
+  if (ch < 0x80) {
+    *out++ = static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (ch >> 6));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (ch >> 12));
+    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+// A line's characters and its newline. The room for the longest encoding
+// (3 bytes a character) is made once for the line, not checked byte by
+// byte as push_back does.
+void appendLine(std::string &text, const std::vector<Cell> &cells) {
+  const size_t start = text.size();
+  text.resize(start + 3 * cells.size() + 1);
+  char *out = text.data() + start;
+  for (const Cell &cell : cells) out = encodeUtf8(cell.ch, out);
+  *out++ = '\n';
+  text.resize(static_cast<size_t>(out - text.data()));
+}
+
+}  // namespace
 
 std::string blockLabel(int32_t kind, int32_t variant) {
   std::string label(subdocumentName(kind));
@@ -27,8 +58,7 @@ std::string blockEndMarker(int32_t kind, int32_t variant) {
 void TextFormat::writeSegment(const Segment &segment) {
   std::string &text = out_.text();
   for (const auto &line : segment.lines) {
-    for (const Cell &cell : line) appendUtf8(text, cell.ch);
-    text.push_back('\n');
+    appendLine(text, line);
     text.append(static_cast<size_t>(segment.blankLinesAfterEachLine), '\n');
   }
   out_.flushIfFull();
@@ -56,10 +86,7 @@ void TextFormat::writePageBreak() { out_.append("\f\n"); }
 void TextFormat::writeSheet(const Sheet &sheet) {
   std::string &text = out_.text();
   if (sheet.number > 1) text.push_back('\f');
-  for (const SheetLine &line : sheet.lines) {
-    for (const Cell &cell : line.cells) appendUtf8(text, cell.ch);
-    text.push_back('\n');
-  }
+  for (const SheetLine &line : sheet.lines) appendLine(text, line.cells);
   if (sheet.number > 1 && sheet.lines.empty()) text.push_back('\n');
   out_.flushIfFull();
 }
