@@ -4,36 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "cell_text.h"
 #include "codes.h"
 
 namespace m11view {
 namespace {
 
-// The UTF-8 of `ch`, as appendUtf8 writes it, at `out`; returns the end.
-char *encodeUtf8(char32_t ch, char *out) {
-  if (ch < 0x80) {
-    *out++ = static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (ch >> 6));
-    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (ch >> 12));
-    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
-}
-
-// A line's characters and its newline. The room for the longest encoding
-// (3 bytes a character) is made once for the line, not checked byte by
-// byte as push_back does.
+// A line's characters and its newline.
 void appendLine(std::string &text, const std::vector<Cell> &cells) {
-  const size_t start = text.size();
-  text.resize(start + 3 * cells.size() + 1);
-  char *out = text.data() + start;
-  for (const Cell &cell : cells) out = encodeUtf8(cell.ch, out);
-  *out++ = '\n';
-  text.resize(static_cast<size_t>(out - text.data()));
+  appendCells(text, cells.data(), cells.data() + cells.size(), 3,
+              [](const Cell &cell, char *out) { return encodeUtf8(cell.ch, out); });
+  text.push_back('\n');
 }
 
 }  // namespace
