@@ -174,8 +174,7 @@ void HtmlFormat::writeLine(const std::vector<Cell> &line, std::string_view role)
   o.append("\">");
   size_t i = 0;
   while (i < line.size()) {
-    const bool plain = line[i].attributes == 0 && line[i].kind == CellKind::Text;
-    const std::string classes = plain ? std::string() : classesOf(line[i]);
+    const std::string classes = classesOf(line[i]);
     size_t end = i + 1;
     while (end < line.size() && line[end].attributes == line[i].attributes &&
            line[end].kind == line[i].kind) {

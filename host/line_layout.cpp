@@ -330,18 +330,15 @@ class LineLayout {
     return spread;
   }
 
-  // The next line starts with the room of the last one, so that it does
-  // not grow again from nothing cell by cell.
+  // The finished line is a copy of its exact size: line_ keeps its room for
+  // the next line instead of growing again from nothing on every line.
   void finishLine(bool lastOfSegment) {
     trimTrailingBlanks();
     if (alignment_ == Alignment::Centre) centre();
     if (alignment_ == Alignment::Justify && !lastOfSegment && justifies()) {
       lines_.push_back(justified());
     } else {
-      const size_t room = line_.capacity();
-      lines_.push_back(std::move(line_));
-      line_ = std::vector<Cell>();
-      line_.reserve(room);
+      lines_.push_back(line_);
     }
     line_.clear();
   }
