@@ -174,12 +174,14 @@ void HtmlFormat::writeLine(const std::vector<Cell> &line, std::string_view role)
   o.append("\">");
   size_t i = 0;
   while (i < line.size()) {
-    const std::string classes = classesOf(line[i]);
-    size_t end = i + 1;
-    while (end < line.size() && line[end].attributes == line[i].attributes &&
-           line[end].kind == line[i].kind) {
-      ++end;
-    }
+    const Cell &first = line[i];
+    const std::string classes = classesOf(first);
+    const auto sameLook = [&first](const Cell &c) {
+      return c.attributes == first.attributes && c.kind == first.kind;
+    };
+    const auto runEnd =
+        std::find_if_not(line.begin() + static_cast<long>(i) + 1, line.end(), sameLook);
+    const auto end = static_cast<size_t>(runEnd - line.begin());
     if (!classes.empty()) o.append("<span class=\"").append(classes).append("\">");
     appendCells(o, line.data() + i, line.data() + end, kMaxEscapedCellBytes, writeEscaped);
     if (!classes.empty()) o.append("</span>");
