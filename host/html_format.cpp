@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cell_text.h"
 #include "codes.h"
-#include "utf8.h"
 #include "text_format.h"
 
 namespace m11view {
@@ -106,13 +106,13 @@ std::string_view entityFor(char32_t ch) {
   }
 }
 
-void appendEscapedChar(std::string &out, char32_t ch) {
-  const std::string_view entity = entityFor(ch);
-  if (entity.empty()) {
-    appendUtf8(out, ch);
-  } else {
-    out.append(entity);
-  }
+// The longest a cell's character takes: an entity of 6 bytes ("&quot;").
+constexpr size_t kMaxEscapedCellBytes = 6;
+
+char *writeEscaped(const Cell &cell, char *out) {
+  const std::string_view entity = entityFor(cell.ch);
+  if (entity.empty()) return encodeUtf8(cell.ch, out);
+  return std::copy(entity.begin(), entity.end(), out);
 }
 
 std::string_view alignmentClass(Alignment alignment) {
@@ -174,14 +174,16 @@ void HtmlFormat::writeLine(const std::vector<Cell> &line, std::string_view role)
   o.append("\">");
   size_t i = 0;
   while (i < line.size()) {
-    const std::string classes = classesOf(line[i]);
-    size_t end = i + 1;
-    while (end < line.size() && line[end].attributes == line[i].attributes &&
-           line[end].kind == line[i].kind) {
-      ++end;
-    }
+    const Cell &first = line[i];
+    const std::string classes = classesOf(first);
+    const auto sameLook = [&first](const Cell &c) {
+      return c.attributes == first.attributes && c.kind == first.kind;
+    };
+    const auto runEnd =
+        std::find_if_not(line.begin() + static_cast<long>(i) + 1, line.end(), sameLook);
+    const auto end = static_cast<size_t>(runEnd - line.begin());
     if (!classes.empty()) o.append("<span class=\"").append(classes).append("\">");
-    for (size_t k = i; k < end; ++k) appendEscapedChar(o, line[k].ch);
+    appendCells(o, line.data() + i, line.data() + end, kMaxEscapedCellBytes, writeEscaped);
     if (!classes.empty()) o.append("</span>");
     i = end;
   }

@@ -145,8 +145,14 @@ class LineLayout {
     startLine(restStart_);
   }
 
-  void put(const Cell &cell) {
+  // Brings the line up to the current column: a tab or leading spaces may
+  // have moved the column past the cells placed so far.
+  void padToColumn() {
     if (static_cast<int>(line_.size()) < column_) line_.resize(static_cast<size_t>(column_), kBlank);
+  }
+
+  void put(const Cell &cell) {
+    padToColumn();
     line_.push_back(cell);
     ++column_;
   }
@@ -162,13 +168,17 @@ class LineLayout {
     }
   }
 
+  // A word's cells go on the line in one piece, not cell by cell.
   void placeCells(const Cell *cells, size_t from, size_t to) {
+    padToColumn();
     if (hasContent_ && pendingSpaces_ > 0) {
       gaps_.push_back(static_cast<size_t>(column_));
-      for (int i = 0; i < pendingSpaces_; ++i) put(pendingSpace_);
+      line_.insert(line_.end(), static_cast<size_t>(pendingSpaces_), pendingSpace_);
+      column_ += pendingSpaces_;
     }
     pendingSpaces_ = 0;
-    for (size_t i = from; i < to; ++i) put(cells[i]);
+    line_.insert(line_.end(), cells + from, cells + to);
+    column_ += static_cast<int>(to - from);
     hasContent_ = true;
   }
 
@@ -295,11 +305,14 @@ class LineLayout {
     line_.insert(line_.end(), content.begin(), content.end());
   }
 
-  // Spreads the room left on the line over the gaps between words as evenly
-  // as it divides, the extra spaces spaced out along the line.
-  void justify() {
+  bool justifies() const {
+    return right() > static_cast<int>(line_.size()) && !gaps_.empty() && !hasTab_;
+  }
+
+  // The line with the room left on it spread over the gaps between words
+  // as evenly as it divides, the extra spaces spaced out along the line.
+  std::vector<Cell> justified() const {
     const int room = right() - static_cast<int>(line_.size());
-    if (room <= 0 || gaps_.empty() || hasTab_) return;
     const int gapCount = static_cast<int>(gaps_.size());
     const int each = room / gapCount;
     const int extra = room % gapCount;
@@ -314,14 +327,19 @@ class LineLayout {
       }
       spread.push_back(line_[i]);
     }
-    line_ = std::move(spread);
+    return spread;
   }
 
+  // The finished line is a copy of its exact size: line_ keeps its room for
+  // the next line instead of growing again from nothing on every line.
   void finishLine(bool lastOfSegment) {
     trimTrailingBlanks();
     if (alignment_ == Alignment::Centre) centre();
-    if (alignment_ == Alignment::Justify && !lastOfSegment) justify();
-    lines_.push_back(std::move(line_));
+    if (alignment_ == Alignment::Justify && !lastOfSegment && justifies()) {
+      lines_.push_back(justified());
+    } else {
+      lines_.push_back(line_);
+    }
     line_.clear();
   }
 

@@ -59,6 +59,7 @@ void PageBuilder::add(Item::Type type, const Cell &cell) {
     flushSegment();
   }
   items_.push_back({type, cell});
+  if (type == Item::Type::PageNumber) itemsHavePageNumber_ = true;
 }
 
 // Document text: a space is where a line may break. Codes and fields are
@@ -84,19 +85,23 @@ void PageBuilder::adoptFormat(const ParagraphFormat &format) {
 
 void PageBuilder::flushSegment() {
   if (items_.empty()) return;
-  const std::string number = paged() ? std::to_string(paginator_->pageNumber())
-                                     : std::string(kPageNumberPlaceholder);
   if (paged() && destination_ == Destination::Running) {
     running_.push_back({format_, items_, firstLineOfParagraph_, false});
-  } else {
+  } else if (itemsHavePageNumber_) {
+    const std::string number = paged() ? std::to_string(paginator_->pageNumber())
+                                       : std::string(kPageNumberPlaceholder);
     deliver(layoutSegment(withPageNumber(items_, number), format_, firstLineOfParagraph_));
+  } else {
+    deliver(layoutSegment(items_, format_, firstLineOfParagraph_));
   }
   items_.clear();
+  itemsHavePageNumber_ = false;
   firstLineOfParagraph_ = false;
   paragraphHasOutput_ = true;
 }
 
-void PageBuilder::deliver(const Segment &segment) {
+// The segment's lines are moved on to the page, not copied.
+void PageBuilder::deliver(Segment segment) {
   if (!paged()) {
     writeSegment(segment);
     return;
@@ -105,8 +110,8 @@ void PageBuilder::deliver(const Segment &segment) {
     case Destination::Body:
     case Destination::MarkedBlock: addBodyLines(segment); break;
     case Destination::Note:
-      for (const auto &line : segment.lines) {
-        noteLines_.push_back(line);
+      for (auto &line : segment.lines) {
+        noteLines_.push_back(std::move(line));
         noteLines_.insert(noteLines_.end(), static_cast<size_t>(segment.blankLinesAfterEachLine),
                           {});
       }
@@ -115,9 +120,9 @@ void PageBuilder::deliver(const Segment &segment) {
   }
 }
 
-void PageBuilder::addBodyLines(const Segment &segment) {
-  for (const auto &line : segment.lines) {
-    paginator_->addBodyLine(line);
+void PageBuilder::addBodyLines(Segment &segment) {
+  for (auto &line : segment.lines) {
+    paginator_->addBodyLine(std::move(line));
     for (int i = 0; i < segment.blankLinesAfterEachLine; ++i) paginator_->addBodyLine({});
   }
 }
@@ -224,7 +229,7 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
     return;
   }
   flushSegment();
-  saved_ = {{}, firstLineOfParagraph_};
+  saved_ = {{}, false, firstLineOfParagraph_};
   if (kind == kHeaderKind || kind == kFooterKind) {
     destination_ = Destination::Running;
     running_.clear();
@@ -239,8 +244,9 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
 void PageBuilder::beginFootnote() {
   const std::u32string mark = superscript(++noteCount_);
   for (char32_t c : mark) add(Item::Type::Glyph, Cell{c, CellKind::NoteMark, 0});
-  saved_ = {std::move(items_), firstLineOfParagraph_};
+  saved_ = {std::move(items_), itemsHavePageNumber_, firstLineOfParagraph_};
   items_.clear();
+  itemsHavePageNumber_ = false;
   for (char32_t c : mark) items_.push_back({Item::Type::Glyph, Cell{c, CellKind::Text, 0}});
   items_.push_back({Item::Type::Space, Cell{}});
   destination_ = Destination::Note;
@@ -272,6 +278,7 @@ void PageBuilder::endOnSheets() {
   }
   destination_ = Destination::Body;
   items_ = std::move(saved_.items);
+  itemsHavePageNumber_ = saved_.hasPageNumber;
   saved_.items.clear();
   firstLineOfParagraph_ = saved_.firstLineOfParagraph;
   paragraphHasOutput_ = true;

@@ -59,6 +59,7 @@ class PageBuilder : public DocumentHandler {
   // What the body had gathered when a subdocument began inside it.
   struct SavedBody {
     std::vector<Item> items;
+    bool hasPageNumber;
     bool firstLineOfParagraph;
   };
 
@@ -68,8 +69,8 @@ class PageBuilder : public DocumentHandler {
   // Lays out what has gathered; called before anything that changes the
   // layout and at the end of every paragraph.
   void flushSegment();
-  void deliver(const Segment &segment);
-  void addBodyLines(const Segment &segment);
+  void deliver(Segment segment);
+  void addBodyLines(Segment &segment);
   int markColumn(size_t width) const;
   void addMarkerLine(std::string_view marker);
 
@@ -82,6 +83,9 @@ class PageBuilder : public DocumentHandler {
   std::optional<int32_t> shift_;  // decided by the first paragraph
   ParagraphFormat format_;
   std::vector<Item> items_;
+  // Whether items_ holds a page-number field, which has to be replaced by
+  // digits before layout; most text has none and is laid out as it stands.
+  bool itemsHavePageNumber_ = false;
   bool firstLineOfParagraph_ = true;
   bool paragraphHasOutput_ = false;
   bool blockOpen_ = false;

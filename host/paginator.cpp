@@ -100,7 +100,9 @@ bool Paginator::defineRunning(RunningKind kind, int number, Running running) {
 // otherwise it starts the next page. A page holds at least one body line,
 // whatever its notes and running lines take.
 void Paginator::addBodyLine(std::vector<Cell> line) {
-  const int marks = std::min(countNoteMarks(line), static_cast<int>(waiting_.size()));
+  // Only a line that may hold the mark of a waiting note is searched.
+  const int marks =
+      waiting_.empty() ? 0 : std::min(countNoteMarks(line), static_cast<int>(waiting_.size()));
   int need = 1;
   if (marks > 0) need += marks + (foot_.empty() ? 1 : 0);
   if (!body_.empty() && used() + need > capacity()) finishPage();

@@ -1,11 +1,23 @@
 #include "text_format.h"
 
 #include <cctype>
+#include <string>
+#include <vector>
 
+#include "cell_text.h"
 #include "codes.h"
-#include "utf8.h"
 
 namespace m11view {
+namespace {
+
+// A line's characters and its newline.
+void appendLine(std::string &text, const std::vector<Cell> &cells) {
+  appendCells(text, cells.data(), cells.data() + cells.size(), 3,
+              [](const Cell &cell, char *out) { return encodeUtf8(cell.ch, out); });
+  text.push_back('\n');
+}
+
+}  // namespace
 
 std::string blockLabel(int32_t kind, int32_t variant) {
   std::string label(subdocumentName(kind));
@@ -27,8 +39,7 @@ std::string blockEndMarker(int32_t kind, int32_t variant) {
 void TextFormat::writeSegment(const Segment &segment) {
   std::string &text = out_.text();
   for (const auto &line : segment.lines) {
-    for (const Cell &cell : line) appendUtf8(text, cell.ch);
-    text.push_back('\n');
+    appendLine(text, line);
     text.append(static_cast<size_t>(segment.blankLinesAfterEachLine), '\n');
   }
   out_.flushIfFull();
@@ -56,10 +67,7 @@ void TextFormat::writePageBreak() { out_.append("\f\n"); }
 void TextFormat::writeSheet(const Sheet &sheet) {
   std::string &text = out_.text();
   if (sheet.number > 1) text.push_back('\f');
-  for (const SheetLine &line : sheet.lines) {
-    for (const Cell &cell : line.cells) appendUtf8(text, cell.ch);
-    text.push_back('\n');
-  }
+  for (const SheetLine &line : sheet.lines) appendLine(text, line.cells);
   if (sheet.number > 1 && sheet.lines.empty()) text.push_back('\n');
   out_.flushIfFull();
 }
