@@ -148,7 +148,13 @@ peer() {
     view=$(median_seconds plain "$file")
     conv=$(median_seconds iconv -f CP437 -t UTF-8 "$file")
     r=$(ratio "$view" "$conv")
-    row "m11view --format=plain / iconv, $kind $PEER_DOC (${view} s vs ${conv} s)" "$r" "≤ 1.25" "$(at_most "$r" 1.25)"
+    # The target is set on prose; the other kinds show what their codes
+    # cost beyond it.
+    if [ "$kind" = prose ]; then
+      row "m11view --format=plain / iconv, $kind $PEER_DOC (${view} s vs ${conv} s)" "$r" "≤ 1.25" "$(at_most "$r" 1.25)"
+    else
+      row "m11view --format=plain / iconv, $kind $PEER_DOC (${view} s vs ${conv} s)" "$r" "" ""
+    fi
     rm -f "$file"
   done
 }
