@@ -118,8 +118,10 @@ void workOutLayout(DecoderState &d, RulerLayout &layout, unsigned length) {
                                                d.rulerText[fmt::kSpacingUnitsAt]);
     scanColumns(d, layout, length);
   }
+  // The rest of the copy is cleared, not left as it was: the check of a
+  // later, longer ruler text reads up to that text's own length.
   std::memcpy(layout.text, d.rulerText, length);
-  layout.text[length] = 0;
+  std::memset(layout.text + length, 0, sizeof layout.text - length);
   layout.valid = true;
 }
 
