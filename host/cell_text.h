@@ -10,24 +10,9 @@
 #include <string_view>
 
 #include "line_layout.h"
+#include "utf8.h"
 
 namespace m11view {
-
-// The UTF-8 of `ch` (at most 3 bytes, like appendUtf8) at `out`; returns
-// the end.
-inline char *encodeUtf8(char32_t ch, char *out) {
-  if (ch < 0x80) {
-    *out++ = static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (ch >> 6));
-    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (ch >> 12));
-    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
-}
 
 // Appends what `write(cell, out)` writes for each cell of [first, last),
 // given that it writes at most `maxBytesPerCell` bytes and returns its end.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "utf8.h"
+
 namespace m11view {
 
 // The UTF-8 bytes of a character, at most 3 of them (all of code page 437
@@ -59,19 +61,7 @@ inline constexpr char32_t kCp437[256] = {
 
 constexpr Utf8Char encode(char32_t c) {
   Utf8Char u{};
-  if (c < 0x80) {
-    u.bytes[0] = static_cast<char>(c);
-    u.length = 1;
-  } else if (c < 0x800) {
-    u.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-    u.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-    u.length = 2;
-  } else {
-    u.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-    u.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    u.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    u.length = 3;
-  }
+  u.length = static_cast<uint8_t>(encodeUtf8(c, u.bytes) - u.bytes);
   return u;
 }
 

@@ -10,17 +10,25 @@
 
 namespace m11view {
 
-inline void appendUtf8(std::string &out, char32_t c) {
+// The UTF-8 of `c` (at most 3 bytes: the views meet nothing beyond the
+// Basic Multilingual Plane) at `out`; returns the end.
+constexpr char *encodeUtf8(char32_t c, char *out) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
+}
+
+inline void appendUtf8(std::string &out, char32_t c) {
+  char bytes[3];
+  out.append(bytes, static_cast<size_t>(encodeUtf8(c, bytes) - bytes));
 }
 
 // The character that starts at `at`, moving `at` past it. `text` must be

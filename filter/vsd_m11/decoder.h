@@ -44,7 +44,6 @@ struct BodyCursor {
   void advanceTo(const uint8_t *next) { index = static_cast<uint16_t>(next - body); }
   // Moves the index on by n bytes of remaining().
   void skip(std::size_t n) { index = static_cast<uint16_t>(index + n); }
-
 };
 
 // The document header: the margin base, and the stream left at the first
