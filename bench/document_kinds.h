@@ -198,9 +198,10 @@ inline std::string officeBody(Random &rng) {
   const std::size_t length = 60 + rng.below(600);
   std::string body;
   if (rng.below(40) == 0) {
-    body += rng.below(2) == 0 ? "<Bh=1>" : "<BF=2>";
+    const bool header = rng.below(2) == 0;
+    body += header ? "<Bh=1>" : "<BF=2>";
     appendWords(rng, body, body.size() + 30);
-    body += body[2] == 'h' ? "<EH=1>" : "<EF=2>";
+    body += header ? "<EH=1>" : "<EF=2>";
   }
   if (rng.below(10) == 0) body += rng.pick(kLayout);
   while (body.size() < length) {

@@ -44,11 +44,15 @@ seconds() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
 }
 
+# The median of the numbers on standard input, one a line.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 # Median wall time of RUNS runs of "$@".
 median_seconds() {
   local i
-  for ((i = 0; i < RUNS; i++)); do seconds "$@"; done | sort -n |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  for ((i = 0; i < RUNS; i++)); do seconds "$@"; done | median
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -69,10 +73,7 @@ peak_rss_kb() { peak_rss_of "$BIN/m11view" --format=plain "$1"; }
 
 # The same with the file coming through a pipe, which m11view cannot read
 # in place (only m11view is measured, not cat).
-piped_peak_rss_kb() {
-  cat "$1" | /usr/bin/time -v "$BIN/m11view" --format=plain - 2>"$WORK/time.log" >/dev/null
-  awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$WORK/time.log"
-}
+piped_peak_rss_kb() { cat "$1" | peak_rss_of "$BIN/m11view" --format=plain -; }
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
@@ -176,16 +177,15 @@ views() {
   if [ -x "$BIN/m11decode" ]; then
     # In pairs, one run of each after the other, so that a drift of the
     # machine's speed moves both sides of a difference alike.
-    local i p d diffs=()
+    local i p d decodes=() diffs=()
     for ((i = 0; i < RUNS; i++)); do
       p=$(seconds plain "$file")
       d=$(seconds "$BIN/m11decode" "$file")
+      decodes+=("$d")
       diffs+=("$(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.6f", p - d }')")
     done
-    decode_s=$(median_seconds "$BIN/m11decode" "$file")
-    share=$(printf '%s\n' "${diffs[@]}" | sort -g |
-      awk -v b="$bytes" '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-                                            printf "%.2f", m * 1e9 / b }')
+    decode_s=$(printf '%s\n' "${decodes[@]}" | median)
+    share=$(printf '%s\n' "${diffs[@]}" | median | awk -v b="$bytes" '{ printf "%.2f", $1 * 1e9 / b }')
     row "m11view host share, prose $PEER_DOC: median of $RUNS paired (plain − decode only) / bytes (${plain_s} s, ${decode_s} s)" \
       "$share ns/byte" "≤ 0.5" "$(at_most "$share" 0.5)"
   else

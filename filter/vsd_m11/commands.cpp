@@ -1,5 +1,6 @@
 // Embedded commands: '<' name '=' value '>' inside running text.
 #include <array>
+#include <optional>
 
 #include "decoder.h"
 #include "vs_m11/output_routines.h"
@@ -125,11 +126,10 @@ void carryOut(FilterProc &p, uint8_t position, Bytes value) {
   }
 }
 
-}  // namespace
-
-// The first keyword in list order that the name spells decides; no two
-// keywords can match the same name, and every keyword that can shares the
-// name's first byte.
+// The position in the keyword list of the keyword that `name` spells, or
+// nothing when it spells none. The first keyword in list order that the
+// name spells decides; no two keywords can match the same name, and every
+// keyword that can shares the name's first byte.
 std::optional<uint8_t> findKeyword(Bytes name) {
   const uint8_t first = name[0];
   const unsigned end = kKeywordGroups.groupStart[first + 1u];
@@ -139,6 +139,8 @@ std::optional<uint8_t> findKeyword(Bytes name) {
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 // The command scan.
 //

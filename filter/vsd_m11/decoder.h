@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "m11_init.h"
@@ -40,6 +39,9 @@ struct BodyCursor {
   Bytes remaining() const {
     return index < length ? Bytes(body + index, length - index) : Bytes();
   }
+  // Where the index stands in the body: at the NUL after it once the body
+  // is done, which the text runs stop at.
+  const uint8_t *here() const { return body + index; }
   // Moves the index on to `next`: a place in remaining(), or its end.
   void advanceTo(const uint8_t *next) { index = static_cast<uint16_t>(next - body); }
   // Moves the index on by n bytes of remaining().
@@ -69,10 +71,6 @@ inline void useCharSet(FilterProc &p, CharSet set) {
 // its bytes in `rest`, up to and including its '>'; otherwise changes
 // nothing and returns 0.
 std::size_t scanCommand(FilterProc &p, Bytes rest);
-
-// The position in the keyword list of the keyword that `name` spells, or
-// nothing when it spells none.
-std::optional<uint8_t> findKeyword(Bytes name);
 
 // Opens a subdocument of `kind` with the variant already in subdocVariant:
 // SignalBreak 6, then BeginSubdocument unless the host answered 1.

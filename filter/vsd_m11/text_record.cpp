@@ -40,7 +40,7 @@ inline void emitSpaces(const FilterProc &p, int n) {
 // (callgrind: 12% fewer instructions on prose, 8% on escapes, 6% on
 // commands, 11% on office).
 inline void emitTextRun(const FilterProc &p, BodyCursor &cursor) {
-  const uint8_t *next = cursor.remaining().data();
+  const uint8_t *next = cursor.here();
   while (isOrdinaryText(*next)) vs_m11::emitChar(p, *next++);
   cursor.advanceTo(next);
 }
@@ -49,7 +49,7 @@ inline void emitTextRun(const FilterProc &p, BodyCursor &cursor) {
 // '<' included (no command starts inside a set). It ends at the NUL too.
 inline void emitSetRun(const FilterProc &p, BodyCursor &cursor) {
   const uint8_t *const table = p.decoder.charTable;
-  const uint8_t *next = cursor.remaining().data();
+  const uint8_t *next = cursor.here();
   while (fmt::isTextByte(*next)) emitTranslated(p, table, *next++);
   cursor.advanceTo(next);
 }
