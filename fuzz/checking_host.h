@@ -60,7 +60,7 @@ class CheckingHost {
   }
 
  private:
-  friend std::array<m11test::RoutineRegistration, 14> m11test::routinesOf<CheckingHost>();
+  friend m11view::RoutineTable m11view::routinesOf<CheckingHost>();
 
   static constexpr SoUser kUser2 = static_cast<SoUser>(0xF0221E55u);
   uint64_t pattern_ = 0;

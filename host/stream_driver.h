@@ -29,6 +29,7 @@
 
 #include "block_file.h"
 #include "filter_library.h"
+#include "output_routine_list.h"
 #include "vs_m11.h"
 
 namespace m11view {
@@ -79,30 +80,9 @@ struct Routines {
   }
 };
 
-// Each routine is converted to SoRtn from its own typedef, and the filter
-// converts the slot back to that typedef before calling it.
-template <typename Routine>
-void registerRoutine(const FilterEntryPoints &e, FilterProc *p, int32_t id, Routine routine) {
-  e.setSoRtn(id, reinterpret_cast<SoRtn>(routine), p);
-}
-
 template <typename Sink>
 void registerRoutines(const FilterEntryPoints &e, FilterProc *p) {
-  using R = Routines<Sink>;
-  registerRoutine<SoEmitChar>(e, p, VW_RTN_EMIT_CHAR, &R::emitChar);
-  registerRoutine<SoEmitCharClass>(e, p, VW_RTN_EMIT_CHAR_CLASS, &R::emitCharClass);
-  registerRoutine<SoEmitSpecial>(e, p, VW_RTN_EMIT_SPECIAL, &R::emitSpecial);
-  registerRoutine<SoSetAttribute>(e, p, VW_RTN_SET_ATTRIBUTE, &R::setAttribute);
-  registerRoutine<SoSetAlignment>(e, p, VW_RTN_SET_ALIGNMENT, &R::setAlignment);
-  registerRoutine<SoSetIndents>(e, p, VW_RTN_SET_INDENTS, &R::setIndents);
-  registerRoutine<SoBeginTabList>(e, p, VW_RTN_BEGIN_TAB_LIST, &R::beginTabList);
-  registerRoutine<SoEndTabList>(e, p, VW_RTN_END_TAB_LIST, &R::endTabList);
-  registerRoutine<SoAddTabStop>(e, p, VW_RTN_ADD_TAB_STOP, &R::addTabStop);
-  registerRoutine<SoSetMargins>(e, p, VW_RTN_SET_MARGINS, &R::setMargins);
-  registerRoutine<SoBeginSubdocument>(e, p, VW_RTN_BEGIN_SUBDOCUMENT, &R::beginSubdocument);
-  registerRoutine<SoSignalBreak>(e, p, VW_RTN_SIGNAL_BREAK, &R::signalBreak);
-  registerRoutine<SoSetSectionKind>(e, p, VW_RTN_SET_SECTION_KIND, &R::setSectionKind);
-  registerRoutine<SoSetLineSpacing>(e, p, VW_RTN_SET_LINE_SPACING, &R::setLineSpacing);
+  for (const RoutineRegistration &r : routinesOf<Routines<Sink>>()) e.setSoRtn(r.id, r.rtn, p);
 }
 
 template <typename Sink>

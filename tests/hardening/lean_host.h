@@ -48,7 +48,7 @@ class LeanHost {
   }
 
  private:
-  friend std::array<m11test::RoutineRegistration, 14> m11test::routinesOf<LeanHost>();
+  friend m11view::RoutineTable m11view::routinesOf<LeanHost>();
 
   static constexpr SoUser kUser2 = static_cast<SoUser>(0x5EED5EEDu);
   const int32_t *answers_ = nullptr;

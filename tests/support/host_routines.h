@@ -6,44 +6,19 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "output_routine_list.h"
 #include "vs_m11.h"
 
 namespace m11test {
 
-// A routine cast for its slot; Fn names the exact type of the routine ID,
-// so a routine of another type does not compile.
-template <typename Fn>
-SoRtn routine(Fn fn) {
-  return reinterpret_cast<SoRtn>(fn);
-}
-
-struct RoutineRegistration {
-  int32_t id;
-  SoRtn rtn;
-};
-
+using m11view::kRoutineCount;
+using m11view::RoutineRegistration;
+using m11view::RoutineTable;
+using m11view::routine;
 // Every routine the filter calls, from the static members of Host named
 // after them, in one fixed order: a fuzz input leaves routines out by their
 // place in it.
-template <typename Host>
-std::array<RoutineRegistration, 14> routinesOf() {
-  return {{
-      {VW_RTN_EMIT_CHAR, routine<SoEmitChar>(&Host::emitChar)},
-      {VW_RTN_EMIT_CHAR_CLASS, routine<SoEmitCharClass>(&Host::emitCharClass)},
-      {VW_RTN_EMIT_SPECIAL, routine<SoEmitSpecial>(&Host::emitSpecial)},
-      {VW_RTN_SET_ATTRIBUTE, routine<SoSetAttribute>(&Host::setAttribute)},
-      {VW_RTN_SET_ALIGNMENT, routine<SoSetAlignment>(&Host::setAlignment)},
-      {VW_RTN_SET_INDENTS, routine<SoSetIndents>(&Host::setIndents)},
-      {VW_RTN_BEGIN_TAB_LIST, routine<SoBeginTabList>(&Host::beginTabList)},
-      {VW_RTN_END_TAB_LIST, routine<SoEndTabList>(&Host::endTabList)},
-      {VW_RTN_ADD_TAB_STOP, routine<SoAddTabStop>(&Host::addTabStop)},
-      {VW_RTN_SET_MARGINS, routine<SoSetMargins>(&Host::setMargins)},
-      {VW_RTN_BEGIN_SUBDOCUMENT, routine<SoBeginSubdocument>(&Host::beginSubdocument)},
-      {VW_RTN_SIGNAL_BREAK, routine<SoSignalBreak>(&Host::signalBreak)},
-      {VW_RTN_SET_SECTION_KIND, routine<SoSetSectionKind>(&Host::setSectionKind)},
-      {VW_RTN_SET_LINE_SPACING, routine<SoSetLineSpacing>(&Host::setLineSpacing)},
-  }};
-}
+using m11view::routinesOf;
 
 // Registers Host's routines with p, except routine k of routinesOf where
 // bit k of leaveOut is set.

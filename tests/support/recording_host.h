@@ -35,7 +35,7 @@ class RecordingHost {
   }
 
  private:
-  friend std::array<RoutineRegistration, 14> routinesOf<RecordingHost>();
+  friend m11view::RoutineTable m11view::routinesOf<RecordingHost>();
 
   static RecordingHost *self(SoUser u1, SoUser u2) {
     auto *h = reinterpret_cast<RecordingHost *>(u1);
