@@ -30,7 +30,7 @@ test-sanitize: deps
 -include mk/*.mk
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-install
+	rm -rf $(BUILD) build-sanitize $(INSTALL_BUILD)
 
 help:
 	@echo "make test           build and run every test (build/)"

@@ -336,9 +336,8 @@ void runJob(DirectoryBatch &batch, BatchJob &job) {
   const BudgetShare share(batch.budget, job.memoryShare);
   job.result = convertToFd(batch.filter, batch.options, input, titleFor(input), temp.fd(),
                            job.outputPath);
-  if (!temp.close(failure) && job.result.ok) {
-    addError(job.result, input, job.outputPath, errorText(failure));
-  }
+  // A failed conversion's file is removed when temp goes; a good one is
+  // closed (a failed close is a failed write) and renamed.
   if (job.result.ok && !temp.commit(job.outputPath, failure)) {
     addError(job.result, input, job.outputPath, errorText(failure));
   }

@@ -1,12 +1,9 @@
 #include "batch_report.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "display_name.h"
 #include "error_text.h"
 #include "json_line_writer.h"
+#include "output_buffer.h"
 #include "output_names.h"
 
 namespace m11view {
@@ -35,19 +32,6 @@ std::optional<std::string> errorOf(const ConversionResult &result) {
   std::string joined;
   for (const std::string &e : result.errors) joined += (joined.empty() ? "" : "; ") + e;
   return joined;
-}
-
-bool writeAll(int fd, const std::string &text, int &error) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

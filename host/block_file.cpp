@@ -38,7 +38,7 @@ uint64_t readAt(int fd, void *dest, uint64_t size, uint64_t offset, int &error) 
   return done;
 }
 
-bool writeAll(int fd, const uint8_t *data, size_t size, uint64_t offset) {
+bool writeAllAt(int fd, const uint8_t *data, size_t size, uint64_t offset) {
   size_t done = 0;
   while (done < size) {
     const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
@@ -83,7 +83,7 @@ bool pullFromStream(HostBlockFile &f) {
     endStream(f);
     return false;
   }
-  if (f.fd >= 0 && !writeAll(f.fd, f.window.get(), static_cast<size_t>(n), f.size)) {
+  if (f.fd >= 0 && !writeAllAt(f.fd, f.window.get(), static_cast<size_t>(n), f.size)) {
     // What cannot be kept cannot be read again: the input ends here.
     f.spoolError = errorText(errno != 0 ? errno : ENOSPC);
     endStream(f);
@@ -138,7 +138,7 @@ int32_t readOp(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
     }
     const uint64_t n = readCached(f, out + done, wanted, at);
     done += n;
-    if (n == 0) break;
+    if (n == 0 || f.readErrno != 0) break;
   }
   *count = static_cast<uint32_t>(done);
   f.position += done;

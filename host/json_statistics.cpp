@@ -1,9 +1,9 @@
 #include "json_statistics.h"
 
+#include "utf8.h"
+
 namespace m11view {
 namespace {
-
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 bool isAsciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 

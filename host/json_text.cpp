@@ -1,11 +1,11 @@
 #include "json_text.h"
 
+#include "utf8.h"
+
 namespace m11view {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // One step through UTF-8: the length of the sequence at `at` and whether
 // it is well-formed. An ill-formed one is as long as its maximal subpart

@@ -13,17 +13,21 @@ void OutputBuffer::appendNumber(int32_t value) {
   text_.append(digits, result.ptr);
 }
 
-bool OutputBuffer::flush() {
-  size_t done = 0;
-  while (done < text_.size() && writeErrno_ == 0) {
-    const ssize_t n = write(fd_, text_.data() + done, text_.size() - done);
+bool writeAll(int fd, std::string_view bytes, int &error) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      writeErrno_ = errno;
-      break;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      return false;
     }
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+bool OutputBuffer::flush() {
+  if (writeErrno_ == 0) writeAll(fd_, text_, writeErrno_);
   text_.clear();
   return writeErrno_ == 0;
 }

@@ -8,6 +8,11 @@
 
 namespace m11view {
 
+// Writes all of `bytes` to `fd`, going on after interruptions and short
+// writes; false with `error` set to the errno (ENOSPC for a write that
+// wrote nothing) when it cannot.
+bool writeAll(int fd, std::string_view bytes, int &error);
+
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd) : fd_(fd) { text_.reserve(kFlushSize * 2); }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "temporary_files.h"
+#include "utf8.h"
 
 namespace m11view {
 namespace {
@@ -20,7 +21,7 @@ size_t terminalWidth() {
   return size.ws_col;
 }
 
-bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+bool startsCharacter(char byte) { return !isContinuation(static_cast<unsigned char>(byte)); }
 
 // A name may hold line breaks, escapes and other control characters: on a
 // line rewritten in place they would move the cursor.

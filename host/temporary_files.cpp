@@ -141,7 +141,6 @@ bool TemporaryFile::create(const std::string &directory, unsigned mode, int &err
   fchmod(fd, static_cast<mode_t>(mode));
   fd_ = fd;
   slot_ = slot;
-  path_ = s.path;
   return true;
 }
 
@@ -158,7 +157,7 @@ bool TemporaryFile::close(int &error) {
 
 bool TemporaryFile::commit(const std::string &finalPath, int &error) {
   if (!close(error)) return false;
-  if (rename(path_.c_str(), finalPath.c_str()) != 0) {
+  if (rename(gSlots[slot_].path, finalPath.c_str()) != 0) {
     error = errno;
     return false;
   }
@@ -169,7 +168,7 @@ bool TemporaryFile::commit(const std::string &finalPath, int &error) {
 void TemporaryFile::discard() {
   int ignored = 0;
   close(ignored);
-  if (slot_ >= 0) unlink(path_.c_str());
+  if (slot_ >= 0) unlink(gSlots[slot_].path);
   release();
 }
 

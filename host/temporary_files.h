@@ -41,7 +41,6 @@ class TemporaryFile {
   // of the table is taken).
   bool create(const std::string &directory, unsigned mode, int &error);
   int fd() const { return fd_; }
-  const std::string &path() const { return path_; }
 
   // Closes the descriptor; false with `error` set when the close reports
   // a failed write.
@@ -55,8 +54,7 @@ class TemporaryFile {
   void release();
 
   int fd_ = -1;
-  int slot_ = -1;
-  std::string path_;
+  int slot_ = -1;  // its entry in the table, which holds its path
 };
 
 }  // namespace m11view

@@ -26,6 +26,9 @@ constexpr char *encodeUtf8(char32_t c, char *out) {
   return out;
 }
 
+// Whether `b` continues a character rather than starting one.
+constexpr bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 inline void appendUtf8(std::string &out, char32_t c) {
   char bytes[3];
   out.append(bytes, static_cast<size_t>(encodeUtf8(c, bytes) - bytes));
