@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document_handler.h"
+#include "m11_format.h"
 #include "paper.h"
 #include "view_harness.h"
 
@@ -54,14 +55,12 @@ class EventCensus final : public m11view::DocumentHandler {
   const std::string &text() const { return text_; }
 
  private:
-  static constexpr int32_t kTwipsPerColumn = 144;
-
   // The page views move every paragraph by the shift that puts the first
   // one on the paper (paper.h).
   void watchFormat(const m11view::ParagraphFormat &f) {
     if (!shift_) shift_ = m11view::horizontalShift(paper_, marginBase_, f.marginLeft, f.marginRight);
     const int64_t right = std::max<int64_t>(f.marginLeft, f.marginRight) + *shift_;
-    const int64_t column = std::clamp<int64_t>(right / kTwipsPerColumn, 0, 400);
+    const int64_t column = std::clamp<int64_t>(right / m11_format::kTwipsPerColumn, 0, 400);
     widestArea_ = std::max(widestArea_, static_cast<int>(column));
   }
 

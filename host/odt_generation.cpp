@@ -115,8 +115,8 @@ void Generation::run(const OdtMetadata &metadata) {
 
 void Generation::writePageSpan(const PageSpan &span, size_t endParagraph) {
   out_.openPageSpan(pageProperties(page_));
-  writePageParts(kSubdocumentHeader, span.headers);
-  writePageParts(kSubdocumentFooter, span.footers);
+  writePageParts(kHeaderKind, span.headers);
+  writePageParts(kFooterKind, span.footers);
   for (size_t i = span.firstParagraph; i < endParagraph; ++i) {
     writeParagraph(document_.body[i]);
     releaseContent(document_.body[i]);
@@ -138,10 +138,10 @@ void Generation::writePageParts(int32_t kind,
     if (part == nullptr) return;
     RVNGPropertyList p;
     p.insert("librevenge:occurrence", occurrence);
-    if (kind == kSubdocumentHeader) out_.openHeader(p);
+    if (kind == kHeaderKind) out_.openHeader(p);
     else out_.openFooter(p);
     writeSubdocumentParagraphs(*part);
-    if (kind == kSubdocumentHeader) out_.closeHeader();
+    if (kind == kHeaderKind) out_.closeHeader();
     else out_.closeFooter();
   };
   write(parts[0], both ? "odd" : "all");
@@ -248,7 +248,7 @@ void Generation::writeText(const std::string &text) {
 // Comments take no properties: the generator and the office suite ignore
 // them all.
 void Generation::writeNote(const OdtSubdocument &note) {
-  if (note.kind == kSubdocumentComment) {
+  if (note.kind == kCommentKind) {
     out_.openComment(RVNGPropertyList());
     writeSubdocumentParagraphs(note);
     out_.closeComment();

@@ -33,8 +33,8 @@ struct OdtParagraph {
 };
 
 struct OdtSubdocument {
-  int32_t kind = 0;     // 1 header, 2 footer, 3 footnote, 4 comment
-  int32_t variant = 0;  // 3 number 1, 1 number 2, 0 none
+  int32_t kind = 0;     // kHeaderKind ... kCommentKind (codes.h)
+  int32_t variant = 0;  // VW_NUMBER_1, VW_NUMBER_2 or 0: no number
   std::vector<OdtParagraph> paragraphs;
   // Headers and footers: the body paragraph that the first page showing
   // this one begins with, the next one after where it is defined.
@@ -50,10 +50,5 @@ struct OdtDocument {
   // In the order they begin.
   std::vector<OdtSubdocument> subdocuments;
 };
-
-inline constexpr int32_t kSubdocumentHeader = 1;
-inline constexpr int32_t kSubdocumentFooter = 2;
-inline constexpr int32_t kSubdocumentFootnote = 3;
-inline constexpr int32_t kSubdocumentComment = 4;
 
 }  // namespace m11view

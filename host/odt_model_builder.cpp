@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "codes.h"
 #include "odt_xml.h"
 
 namespace m11view {
@@ -118,7 +119,7 @@ void OdtModelBuilder::beginSubdocument(int32_t kind, int32_t variant) {
   if (inSubdocument()) endSubdocument();
   const auto index = static_cast<uint32_t>(document_.subdocuments.size());
   document_.subdocuments.push_back({kind, variant, {}, document_.body.size()});
-  if (kind == kSubdocumentFootnote || kind == kSubdocumentComment) {
+  if (kind == kFootnoteKind || kind == kCommentKind) {
     addPiece({OdtPiece::Kind::Note, 0, index, {}});
   }
   bodyParagraph_.producedSomething = true;

@@ -6,10 +6,10 @@ namespace m11view {
 namespace {
 
 // Number 1 and a header without a number are one and the same.
-size_t numberSlot(const OdtSubdocument &s) { return subdocumentNumber(s.variant) == "2" ? 1 : 0; }
+size_t numberSlot(const OdtSubdocument &s) { return s.variant == VW_NUMBER_2 ? 1 : 0; }
 
 std::array<const OdtSubdocument *, 2> &partsOf(PageSpan &span, const OdtSubdocument &s) {
-  return s.kind == kSubdocumentHeader ? span.headers : span.footers;
+  return s.kind == kHeaderKind ? span.headers : span.footers;
 }
 
 }  // namespace
@@ -20,9 +20,9 @@ std::vector<PageSpan> planPageSpans(const OdtDocument &document) {
   // decides whether its definition holds from the first page on.
   std::array<bool, 2> headerSeen{}, footerSeen{};
   for (const OdtSubdocument &s : document.subdocuments) {
-    if (s.kind != kSubdocumentHeader && s.kind != kSubdocumentFooter) continue;
+    if (s.kind != kHeaderKind && s.kind != kFooterKind) continue;
     const size_t slot = numberSlot(s);
-    bool &seen = (s.kind == kSubdocumentHeader ? headerSeen : footerSeen)[slot];
+    bool &seen = (s.kind == kHeaderKind ? headerSeen : footerSeen)[slot];
     if (!seen) {
       seen = true;
       for (PageSpan &span : spans) partsOf(span, s)[slot] = &s;

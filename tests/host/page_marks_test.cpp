@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "codes.h"
+#include "m11_format.h"
 #include "output_buffer.h"
 #include "text_format.h"
 #include "utf8.h"
@@ -12,8 +14,7 @@
 namespace m11view {
 namespace {
 
-constexpr int32_t kColumn = 144;
-constexpr int32_t kCommentKind = 4, kFootnoteKind = 3;
+constexpr auto kColumn = static_cast<int32_t>(m11_format::kTwipsPerColumn);
 
 // The text page of a paragraph with margins at columns `left` and `right`
 // holding a subdocument of `kind`.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "codes.h"
 #include "output_buffer.h"
 #include "plain_format.h"
 
@@ -21,8 +22,6 @@ std::string plainOf(const std::function<void(PlainFormat &)> &events) {
   out.text().clear();
   return text;
 }
-
-constexpr int32_t kCommentKind = 4, kFootnoteKind = 3;
 
 TEST(PlainFormat, PunctuationClosesUpToTheTextBeforeALeftOutCommand) {
   const std::string text = plainOf([](PlainFormat &p) {
