@@ -44,7 +44,7 @@ struct Word {
   size_t hyphenCount;
 };
 
-Tokens tokenize(const std::vector<Item> &items) {
+Tokens tokenize(const std::vector<Item> &items, std::string_view pageNumber) {
   Tokens t;
   t.cells.reserve(items.size());
   auto currentWord = [&]() -> Token & {
@@ -77,7 +77,15 @@ Tokens tokenize(const std::vector<Item> &items) {
         t.list.back().space = item.cell;
         break;
       case Item::Type::Tab: t.list.push_back({Token::Type::Tab}); break;
-      case Item::Type::PageNumber: break;  // replaced by digits before layout
+      case Item::Type::PageNumber:
+        // The number of the page the line is printed on, as field glyphs
+        // of the item's look, part of the word around it.
+        for (const char digit : pageNumber) {
+          currentWord().end++;
+          t.cells.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
+                                 CellKind::Field, item.cell.attributes});
+        }
+        break;
     }
   }
   return t;
@@ -357,23 +365,6 @@ class LineLayout {
 
 }  // namespace
 
-std::vector<Item> withPageNumber(const std::vector<Item> &items, std::string_view number) {
-  std::vector<Item> out;
-  out.reserve(items.size() + number.size());
-  for (const Item &item : items) {
-    if (item.type != Item::Type::PageNumber) {
-      out.push_back(item);
-      continue;
-    }
-    for (char digit : number) {
-      out.push_back({Item::Type::Glyph,
-                     Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::Field,
-                          item.cell.attributes}});
-    }
-  }
-  return out;
-}
-
 int blankLinesFor(int32_t lineSpacing) {
   if (lineSpacing < 2 * kSingleSpacing) return 0;
   return std::min(lineSpacing / kSingleSpacing - 1, kMaxBlankLines);
@@ -387,9 +378,9 @@ int columnOf(int32_t twips) {
 int leftMarginColumn(const ParagraphFormat &format) { return columnOf(format.marginLeft); }
 
 Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
-                      bool firstLineOfParagraph) {
+                      bool firstLineOfParagraph, std::string_view pageNumber) {
   Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
-  segment.lines = LineLayout(format, firstLineOfParagraph).run(tokenize(items));
+  segment.lines = LineLayout(format, firstLineOfParagraph).run(tokenize(items, pageNumber));
   return segment;
 }
 

@@ -46,13 +46,10 @@ struct Segment {
 };
 
 // Lays out `items` with `format`. `firstLineOfParagraph` chooses the first
-// line's own indent for the first line.
+// line's own indent for the first line; every PageNumber item shows
+// `pageNumber`, as field glyphs with the item's attributes.
 Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
-                      bool firstLineOfParagraph);
-
-// `items` with every PageNumber item replaced by `number`, as field glyphs
-// with the item's attributes.
-std::vector<Item> withPageNumber(const std::vector<Item> &items, std::string_view number);
+                      bool firstLineOfParagraph, std::string_view pageNumber);
 
 // The blank lines after each line for a line spacing (240 = single).
 int blankLinesFor(int32_t lineSpacing);

@@ -59,7 +59,6 @@ void PageBuilder::add(Item::Type type, const Cell &cell) {
     flushSegment();
   }
   items_.push_back({type, cell});
-  if (type == Item::Type::PageNumber) itemsHavePageNumber_ = true;
 }
 
 // Document text: a space is where a line may break. Codes and fields are
@@ -87,15 +86,12 @@ void PageBuilder::flushSegment() {
   if (items_.empty()) return;
   if (paged() && destination_ == Destination::Running) {
     running_.push_back({format_, items_, firstLineOfParagraph_, false});
-  } else if (itemsHavePageNumber_) {
+  } else {
     const std::string number = paged() ? std::to_string(paginator_->pageNumber())
                                        : std::string(kPageNumberPlaceholder);
-    deliver(layoutSegment(withPageNumber(items_, number), format_, firstLineOfParagraph_));
-  } else {
-    deliver(layoutSegment(items_, format_, firstLineOfParagraph_));
+    deliver(layoutSegment(items_, format_, firstLineOfParagraph_, number));
   }
   items_.clear();
-  itemsHavePageNumber_ = false;
   firstLineOfParagraph_ = false;
   paragraphHasOutput_ = true;
 }
@@ -229,7 +225,7 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
     return;
   }
   flushSegment();
-  saved_ = {{}, false, firstLineOfParagraph_};
+  saved_ = {{}, firstLineOfParagraph_};
   if (kind == kHeaderKind || kind == kFooterKind) {
     destination_ = Destination::Running;
     running_.clear();
@@ -244,9 +240,8 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
 void PageBuilder::beginFootnote() {
   const std::u32string mark = superscript(++noteCount_);
   for (char32_t c : mark) add(Item::Type::Glyph, Cell{c, CellKind::NoteMark, 0});
-  saved_ = {std::move(items_), itemsHavePageNumber_, firstLineOfParagraph_};
+  saved_ = {std::move(items_), firstLineOfParagraph_};
   items_.clear();
-  itemsHavePageNumber_ = false;
   for (char32_t c : mark) items_.push_back({Item::Type::Glyph, Cell{c, CellKind::Text, 0}});
   items_.push_back({Item::Type::Space, Cell{}});
   destination_ = Destination::Note;
@@ -278,7 +273,6 @@ void PageBuilder::endOnSheets() {
   }
   destination_ = Destination::Body;
   items_ = std::move(saved_.items);
-  itemsHavePageNumber_ = saved_.hasPageNumber;
   saved_.items.clear();
   firstLineOfParagraph_ = saved_.firstLineOfParagraph;
   paragraphHasOutput_ = true;

@@ -59,7 +59,6 @@ class PageBuilder : public DocumentHandler {
   // What the body had gathered when a subdocument began inside it.
   struct SavedBody {
     std::vector<Item> items;
-    bool hasPageNumber;
     bool firstLineOfParagraph;
   };
 
@@ -83,9 +82,6 @@ class PageBuilder : public DocumentHandler {
   std::optional<int32_t> shift_;  // decided by the first paragraph
   ParagraphFormat format_;
   std::vector<Item> items_;
-  // Whether items_ holds a page-number field, which has to be replaced by
-  // digits before layout; most text has none and is laid out as it stands.
-  bool itemsHavePageNumber_ = false;
   bool firstLineOfParagraph_ = true;
   bool paragraphHasOutput_ = false;
   bool blockOpen_ = false;

@@ -79,7 +79,7 @@ class LineLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LineLayout, GivesTheLinesOfThePage) {
   const LayoutCase &c = GetParam();
-  EXPECT_EQ(render(layoutSegment(items(c.text), c.format, c.firstLine)), c.expected) << c.why;
+  EXPECT_EQ(render(layoutSegment(items(c.text), c.format, c.firstLine, "")), c.expected) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,14 +154,14 @@ TEST(LineLayoutSpacing, BlankLinesFollowEveryLineForEachSingleLineAboveSingle) {
   for (const auto &[spacing, blanks] :
        std::vector<std::pair<int, int>>{{240, 0}, {360, 0}, {480, 1}, {720, 2}, {9600, 4}}) {
     f.lineSpacing = spacing;
-    EXPECT_EQ(layoutSegment(items("x"), f, true).blankLinesAfterEachLine, blanks) << spacing;
+    EXPECT_EQ(layoutSegment(items("x"), f, true, "").blankLinesAfterEachLine, blanks) << spacing;
   }
 }
 
 // Damaged rulers give positions far beyond any paper: lines stay bounded.
 TEST(LineLayoutDamage, PositionsBeyondThePageKeepLinesBounded) {
   ParagraphFormat f = format(100000, Alignment::Left, {stop(TabKind::Right, 100000)}, 100000);
-  const auto s = layoutSegment(items("a|b"), f, true);
+  const auto s = layoutSegment(items("a|b"), f, true, "");
   for (const auto &line : s.lines) EXPECT_LE(line.size(), 401u);
 }
 
