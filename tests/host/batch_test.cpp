@@ -454,10 +454,11 @@ TEST(Names, ThatAreNotUtf8KeepTheirBytesAndShowTheReplacementCharacter) {
   EXPECT_EQ(std::string(report["output"].GetString()), out + "/" + shown + ".jsonl");
 
   const auto html = runM11view({"--format=html", "-o", out, path});
+  EXPECT_EQ(html.status, 0) << html.err;
   EXPECT_TRUE(contains(readFile(out + "/" + latin1 + ".html"), "<title>" + shown + ".m11</title>"));
   const auto plain = runM11view({"--format=plain", other, path});
+  EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(nameLines(plain.out), (std::vector<std::string>{other, dir / (shown + ".m11")}));
-  (void)html;
 }
 
 // ---- progress and the summary on a terminal ---------------------------------
