@@ -281,15 +281,27 @@ baseline() {
   rm -f "$file"
 }
 
-batch_run() {
+# An empty output folder for the next batch run. Emptied outside the timed
+# run: removing 64 outputs of 4 MB takes about 40 ms, a fifth of what -j 8
+# takes for the whole batch.
+fresh_batch_output() {
   rm -rf "$WORK/out"
   mkdir -p "$WORK/out"
-  "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" "$WORK"/batch/*.m11
+}
+
+# Median wall time of RUNS batch runs with N jobs, each into an empty folder.
+batch_seconds() {
+  local i
+  for ((i = 0; i < RUNS; i++)); do
+    fresh_batch_output
+    checked_seconds "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" "$WORK"/batch/*.m11
+  done | median
 }
 
 # User plus system CPU seconds of one batch run: what the threads cost,
 # whatever else the machine is doing.
 batch_cpu() {
+  fresh_batch_output
   /usr/bin/time -f '%U %S' -o "$WORK/cpu.log" "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" \
     "$WORK"/batch/*.m11
   awk '{ print $1 + $2 }' "$WORK/cpu.log"
@@ -302,12 +314,12 @@ batch() {
   for ((i = 0; i < 64; i++)); do
     "$BIN/m11gen" "${KINDS[i % 3]}" "$BATCH_DOC" "$((100 + i))" "$WORK/batch/doc$i.m11"
   done
-  batch_run 1
+  RUNS=1 batch_seconds 1 >/dev/null  # warms the page cache with the inputs
   local before
   before=$(load)
-  t1=$(median_seconds batch_run 1)
+  t1=$(batch_seconds 1)
   for n in 2 4 8; do
-    tn=$(median_seconds batch_run "$n")
+    tn=$(batch_seconds "$n")
     s=$(ratio "$t1" "$tn")
     if [ "$n" = 8 ]; then
       row "m11view -j 8 speed-up over -j 1 (${t1} s → ${tn} s; load $before before)" "$s×" "≥ 6× with 8 free cores" "$(at_least "$s" 6)"
