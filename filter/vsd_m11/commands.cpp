@@ -216,9 +216,9 @@ std::optional<std::size_t> lastEquals(Bytes inner) {
 // them either, so the last '=' is the same with or without them. Names
 // seldom hold such bytes, and one that does not is read where it stands.
 std::size_t scanCommand(FilterProc &p, Bytes rest) {
+  if (rest.empty()) return 0;  // after a '<' that ends the body: no byte to search
   const Bytes reach = rest.first(rest.size() < fmt::kMaxCommandReach ? rest.size()
                                                                      : fmt::kMaxCommandReach);
-  if (reach.empty()) return 0;  // after a '<' that ends the body: no byte to search
   const auto *const closeAt =
       static_cast<const uint8_t *>(std::memchr(reach.data(), fmt::kCommandClose, reach.size()));
   if (closeAt == nullptr) return 0;
