@@ -109,6 +109,23 @@ TEST(Commands, NamesMatchByTheirRequiredPart) {
   });
 }
 
+TEST(Commands, OnlyTheNamesBytesFromZeroUpCount) {
+  expectBodies({
+      {"<PITCH =1>", recognised("<PITCH =1>"), "a space after the name does not make it longer"},
+      {"<PIT CH=1>", recognised("<PIT CH=1>"), "nor one inside it"},
+      {"<PITCH X=1>", unknown("<PITCH X=1>"), "but a further letter does"},
+      {"<B=1>", unknown("<B=1>"), "one letter spells no keyword"},
+      {"<B /=1>", unknown("<B /=1>"), "nor one letter and bytes below '0'"},
+      {"<@H=1>", unknown("<@H=1>"), "the byte before 'A' begins no keyword"},
+      {"<[H=1>", unknown("<[H=1>"), "nor the byte after 'Z'"},
+      {"<B[=1>", unknown("<B[=1>"), "nor is the byte after 'Z' a second letter"},
+      {"<BH= 2>", join({opens(1, 1), recognised("<BH= 2>"), {kCloseAtEnd}}),
+       "a space in the value is passed over on the way to the digit"},
+      {"<B H=\x01=2>", unknown("<B H=\x01=2>"),
+       "the last '=' ends the name also with a control byte before it"},
+  });
+}
+
 TEST(Commands, SubdocumentKeywordsOpenAndClose) {
   expectBodies({
       {"<BH=>", join({opens(1, 0), recognised("<BH=>"), {kCloseAtEnd}}),

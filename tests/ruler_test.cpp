@@ -91,6 +91,8 @@ TEST(Ruler, LettersSetIndentsAndTabStops) {
       {"..10V", spacingAndTabs({"AddTabStop 3 0 32 576"}), "'V' is type 3"},
       {"..10D", spacingAndTabs({"AddTabStop 4 46 32 576"}), "'D' is decimal, on '.'"},
       {"..10SUtlbrjdvw0123.,-_ x!", spacingAndTabs(), "every other character is ignored"},
+      {"..10\xD4\xCC\xBC\xD2\xFF", spacingAndTabs(),
+       "so are the letters' codes plus 128 ('T', 'L', '<', 'R') and 255"},
       {"..10T.V,>", spacingAndTabs({"AddTabStop 1 0 32 576", "AddTabStop 3 0 32 864",
                                     "AddTabStop 2 0 46 1152"}),
        "stops go out left to right; ',' before '>' gives the leader '.'"},

@@ -1,5 +1,6 @@
 // Embedded commands: '<' name '=' value '>' inside running text.
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "decoder.h"
@@ -54,32 +55,66 @@ static_assert(kKeywords[fmt::kBeginHeader].upper[0] == 'B' &&
               kKeywords[2].requiredLength == 3 && kKeywords[104].fullLength == 4,
               "Bh, PItch and T20s indexed as written");
 
-// Keyword positions grouped by first letter, list order kept within each
-// group: a name is only compared with the keywords that begin as it does
-// (callgrind: 43% fewer instructions on commands than a scan of the whole
-// list, 2% on office).
-struct KeywordsByFirstByte {
+// Keyword positions grouped by their first two letters, list order kept
+// within each group: a name is only compared with the keywords that begin
+// as it does, seldom more than one (callgrind, 4 MB: 5% fewer instructions
+// on commands, 0.1% on office, than groups by the first letter alone, which
+// hold some 5 keywords each; those took 43% fewer on commands than a scan
+// of the whole list).
+//
+// Every keyword spells at least two characters, the first a capital and
+// the second a capital or a digit, so the pairs from "A0" to "ZZ" cover
+// them all and a name whose first two bytes fall outside spells none.
+inline constexpr uint8_t kLowestFirstByte = 'A';
+inline constexpr unsigned kFirstByteCount = 'Z' - 'A' + 1;
+inline constexpr uint8_t kLowestSecondByte = '0';
+inline constexpr unsigned kSecondByteCount = 'Z' - '0' + 1;
+inline constexpr unsigned kPairCount = kFirstByteCount * kSecondByteCount;
+
+// The group of a name beginning with bytes `first` and `second`, or
+// kPairCount when no keyword begins so.
+constexpr unsigned pairOf(uint8_t first, uint8_t second) {
+  const unsigned row = static_cast<unsigned>(first - kLowestFirstByte);
+  const unsigned column = static_cast<unsigned>(second - kLowestSecondByte);
+  if (row >= kFirstByteCount || column >= kSecondByteCount) return kPairCount;
+  return row * kSecondByteCount + column;
+}
+
+struct KeywordsByLeadingPair {
   std::array<uint8_t, fmt::kKeywordCount> positions;
-  std::array<uint8_t, 257> groupStart;  // group of byte c: [groupStart[c], groupStart[c + 1])
+  // group of pair i: [groupStart[i], groupStart[i + 1]); the one past the
+  // last pair, kPairCount, is empty
+  std::array<uint8_t, kPairCount + 2> groupStart;
 };
 
-constexpr KeywordsByFirstByte groupKeywords(const KeywordTable &keywords) {
-  KeywordsByFirstByte index{};
-  for (const Keyword &keyword : keywords) {
-    ++index.groupStart[static_cast<unsigned char>(keyword.upper[0]) + 1];
+constexpr unsigned pairOf(const Keyword &keyword) {
+  return pairOf(static_cast<uint8_t>(keyword.upper[0]), static_cast<uint8_t>(keyword.upper[1]));
+}
+
+constexpr KeywordsByLeadingPair groupKeywords(const KeywordTable &keywords) {
+  KeywordsByLeadingPair index{};
+  for (const Keyword &keyword : keywords) ++index.groupStart[pairOf(keyword) + 1];
+  for (unsigned i = 1; i < index.groupStart.size(); ++i) {
+    index.groupStart[i] = static_cast<uint8_t>(index.groupStart[i] + index.groupStart[i - 1]);
   }
-  for (unsigned c = 1; c < index.groupStart.size(); ++c) {
-    index.groupStart[c] = static_cast<uint8_t>(index.groupStart[c] + index.groupStart[c - 1]);
-  }
-  std::array<uint8_t, 256> filled{};
+  std::array<uint8_t, kPairCount> filled{};
   for (unsigned position = 0; position < fmt::kKeywordCount; ++position) {
-    const auto c = static_cast<unsigned char>(keywords[position].upper[0]);
-    index.positions[index.groupStart[c] + filled[c]++] = static_cast<uint8_t>(position);
+    const unsigned pair = pairOf(keywords[position]);
+    index.positions[index.groupStart[pair] + filled[pair]++] = static_cast<uint8_t>(position);
   }
   return index;
 }
 
-constexpr KeywordsByFirstByte kKeywordGroups = groupKeywords(kKeywords);
+constexpr bool everyKeywordHasALeadingPair(const KeywordTable &keywords) {
+  for (const Keyword &keyword : keywords) {
+    if (keyword.requiredLength < 2 || pairOf(keyword) == kPairCount) return false;
+  }
+  return true;
+}
+static_assert(everyKeywordHasALeadingPair(kKeywords),
+              "every keyword spells a capital and then a capital or a digit");
+
+constexpr KeywordsByLeadingPair kKeywordGroups = groupKeywords(kKeywords);
 
 bool spells(Bytes name, const Keyword &keyword) {
   if (keyword.requiredLength > name.size() || name.size() > keyword.fullLength) return false;
@@ -129,13 +164,38 @@ void carryOut(FilterProc &p, uint8_t position, Bytes value) {
 // The position in the keyword list of the keyword that `name` spells, or
 // nothing when it spells none. The first keyword in list order that the
 // name spells decides; no two keywords can match the same name, and every
-// keyword that can shares the name's first byte.
+// keyword that can shares the name's first two bytes.
 std::optional<uint8_t> findKeyword(Bytes name) {
-  const uint8_t first = name[0];
-  const unsigned end = kKeywordGroups.groupStart[first + 1u];
-  for (unsigned i = kKeywordGroups.groupStart[first]; i < end; ++i) {
+  if (name.size() < 2) return std::nullopt;
+  const unsigned pair = pairOf(name[0], name[1]);
+  const unsigned end = kKeywordGroups.groupStart[pair + 1];
+  for (unsigned i = kKeywordGroups.groupStart[pair]; i < end; ++i) {
     const uint8_t position = kKeywordGroups.positions[i];
     if (spells(name, kKeywords[position])) return position;
+  }
+  return std::nullopt;
+}
+
+bool countsInCommand(uint8_t b) { return b >= fmt::kFirstCommandByte; }
+
+// The bytes of '0' and above of `raw`: `raw` itself when it holds no
+// other, else those bytes copied into `buffer` (of at least raw.size()).
+Bytes keptBytes(Bytes raw, uint8_t *buffer) {
+  std::size_t i = 0;
+  while (i < raw.size() && countsInCommand(raw[i])) ++i;
+  if (i == raw.size()) return raw;
+  std::size_t kept = 0;
+  for (const uint8_t b : raw) {
+    if (countsInCommand(b)) buffer[kept++] = b;
+  }
+  return Bytes(buffer, kept);
+}
+
+// The number of bytes before the last '=' of `inner`, or nothing without
+// one. Values are short: the search starts from the end.
+std::optional<std::size_t> lastEquals(Bytes inner) {
+  for (std::size_t i = inner.size(); i > 0; --i) {
+    if (inner[i - 1] == fmt::kCommandEquals) return i - 1;
   }
   return std::nullopt;
 }
@@ -146,42 +206,37 @@ std::optional<uint8_t> findKeyword(Bytes name) {
 //
 // `rest` begins just past the '<'. A command stands there when a '>'
 // follows within the next 40 bytes of the same body and at least one '='
-// lies between them. Its bytes of '0' and above are compacted into
-// commandBuf as the scan goes: the name is what comes before the last '='
-// (the '=' itself is '0' or above, so it is kept and begins the value). An
-// empty name is no command. The command's text goes to the host byte for
-// byte as it stands in the body, brackets included.
+// lies between them. Only its bytes of '0' and above count: the name is
+// what of them comes before the last '=', and an empty name is no command.
+// The command's text goes to the host byte for byte as it stands in the
+// body, brackets included.
+//
+// The bytes below '0' are left out of the name only: the value is only
+// ever searched for a digit, which none of them is, and '=' is not one of
+// them either, so the last '=' is the same with or without them. Names
+// seldom hold such bytes, and one that does not is read where it stands.
 std::size_t scanCommand(FilterProc &p, Bytes rest) {
+  if (rest.empty()) return 0;  // after a '<' that ends the body: no byte to search
   const Bytes reach = rest.first(rest.size() < fmt::kMaxCommandReach ? rest.size()
                                                                      : fmt::kMaxCommandReach);
-  uint8_t *const kept = p.decoder.commandBuf;
-  std::size_t keptCount = 0;  // at most 40: a '>' found leaves at most 39 before it
-  std::size_t nameLength = 0;
-  bool sawEquals = false;
-  std::size_t close = 0;
-  for (;; ++close) {
-    if (close == reach.size()) return 0;
-    const uint8_t b = reach[close];
-    if (b == fmt::kCommandClose) break;
-    if (b < fmt::kFirstCommandByte) continue;
-    if (b == fmt::kCommandEquals) {
-      sawEquals = true;
-      nameLength = keptCount;
-    }
-    kept[keptCount++] = b;
-  }
-  if (!sawEquals || nameLength == 0) return 0;
+  const auto *const closeAt =
+      static_cast<const uint8_t *>(std::memchr(reach.data(), fmt::kCommandClose, reach.size()));
+  if (closeAt == nullptr) return 0;
+  const Bytes inner = reach.first(static_cast<std::size_t>(closeAt - reach.data()));
+  const std::optional<std::size_t> nameEnd = lastEquals(inner);
+  if (!nameEnd) return 0;
+  const Bytes name = keptBytes(inner.first(*nameEnd), p.decoder.commandBuf);
+  if (name.empty()) return 0;
 
-  const Bytes command(kept, keptCount);
-  const Bytes value = command.subspan(nameLength + 1);  // after the last '='
+  const Bytes value = inner.subspan(*nameEnd + 1);
   int32_t cls = VW_CLASS_UNKNOWN_COMMAND;
-  if (const auto position = findKeyword(command.first(nameLength))) {
+  if (const auto position = findKeyword(name)) {
     carryOut(p, *position, value);
     cls = VW_CLASS_COMMAND;
   }
   vs_m11::emitCharClass(p, fmt::kCommandOpen, cls);
-  for (std::size_t i = 0; i <= close; ++i) vs_m11::emitCharClass(p, reach[i], cls);
-  return close + 1;
+  for (std::size_t i = 0; i <= inner.size(); ++i) vs_m11::emitCharClass(p, reach[i], cls);
+  return inner.size() + 1;
 }
 
 }  // namespace vsd_m11

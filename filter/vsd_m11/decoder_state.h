@@ -43,7 +43,7 @@ struct DecoderState {
   // --- the rest, cleared by VwStreamOpen ---
   const uint8_t *charTable;  // the table of charSet while one is active; see useCharSet
   uint8_t recordBuf[kRecordBufSize];  // body of the current record + NUL
-  uint8_t commandBuf[kCommandBufSize];  // compacted embedded command
+  uint8_t commandBuf[kCommandBufSize];  // a command name without its bytes below '0'
   uint16_t charSet;  // a CharSet
   int32_t marginBase;  // twips, from the header
   TabStop tabStops[kMaxTabStops];
