@@ -52,42 +52,16 @@ uint16_t decimalCharFrom(uint8_t after) {
   }
 }
 
-// What the letter in a ruler column does: most columns hold a letter that
-// does nothing ('.'), so the column scan looks each letter up once and
-// passes over those at the cost of that look-up (callgrind, 4 MB: 1.2%
-// fewer instructions on commands, 0.3% on office, than a switch on the
-// letter and another for the tab letters).
-enum class ColumnLetter : uint8_t {
-  Nothing,
-  LeftIndent,
-  FirstLineIndent,
-  RightIndent,
-  RightMargin,
-  JustifiedMargin,
-  Tab,  // the stop's kind in ColumnLetters::tabType
-};
-
-struct ColumnLetters {
-  ColumnLetter letter[256] = {};
-  uint16_t tabType[256] = {};  // the VW_TAB_* of a tab letter
-  constexpr ColumnLetters() {
-    letter[fmt::kRulerLeftIndent] = ColumnLetter::LeftIndent;
-    letter[fmt::kRulerFirstLineIndent] = ColumnLetter::FirstLineIndent;
-    letter[fmt::kRulerRightIndent] = ColumnLetter::RightIndent;
-    letter[fmt::kRulerRightMargin] = ColumnLetter::RightMargin;
-    letter[fmt::kRulerJustifiedMargin] = ColumnLetter::JustifiedMargin;
-    addTab(fmt::kRulerLeftTab, VW_TAB_LEFT);
-    addTab(fmt::kRulerLeftTab2, VW_TAB_LEFT);
-    addTab(fmt::kRulerRightTab, VW_TAB_RIGHT);
-    addTab(fmt::kRulerCentreTab, VW_TAB_CENTRE);
-    addTab(fmt::kRulerDecimalTab, VW_TAB_DECIMAL);
+// The VW_TAB_* of a ruler letter; 0 for a letter that sets no tab stop.
+uint16_t tabTypeOf(uint8_t c) {
+  switch (c) {
+    case fmt::kRulerLeftTab: case fmt::kRulerLeftTab2: return VW_TAB_LEFT;
+    case fmt::kRulerRightTab: return VW_TAB_RIGHT;
+    case fmt::kRulerCentreTab: return VW_TAB_CENTRE;
+    case fmt::kRulerDecimalTab: return VW_TAB_DECIMAL;
+    default: return 0;
   }
-  constexpr void addTab(uint8_t c, uint16_t type) {
-    letter[c] = ColumnLetter::Tab;
-    tabType[c] = type;
-  }
-};
-constexpr ColumnLetters kColumnLetters;
+}
 
 void addStop(DecoderState &d, RulerLayout &layout, unsigned x, uint16_t type) {
   if (layout.stopCount == kMaxTabStops) return;
@@ -115,17 +89,16 @@ void addMarginLetter(RulerLayout &layout, uint32_t at, bool justified) {
 void scanColumns(DecoderState &d, RulerLayout &layout, unsigned length) {
   for (unsigned x = fmt::kFirstRulerColumn; x < length; ++x) {
     const uint8_t c = d.rulerText[x];
-    const ColumnLetter letter = kColumnLetters.letter[c];
-    if (letter == ColumnLetter::Nothing) continue;
     const uint32_t at = x * fmt::kTwipsPerColumn;
-    switch (letter) {
-      case ColumnLetter::Nothing: break;
-      case ColumnLetter::LeftIndent: layout.posL = at; break;
-      case ColumnLetter::FirstLineIndent: layout.posB = at; break;
-      case ColumnLetter::RightIndent: layout.posRightIndent = at; break;
-      case ColumnLetter::RightMargin: addMarginLetter(layout, at, false); break;
-      case ColumnLetter::JustifiedMargin: addMarginLetter(layout, at, true); break;
-      case ColumnLetter::Tab: addStop(d, layout, x, kColumnLetters.tabType[c]); break;
+    switch (c) {
+      case fmt::kRulerLeftIndent: layout.posL = at; break;
+      case fmt::kRulerFirstLineIndent: layout.posB = at; break;
+      case fmt::kRulerRightIndent: layout.posRightIndent = at; break;
+      case fmt::kRulerRightMargin: addMarginLetter(layout, at, false); break;
+      case fmt::kRulerJustifiedMargin: addMarginLetter(layout, at, true); break;
+      default:
+        if (const uint16_t type = tabTypeOf(c); type != 0) addStop(d, layout, x, type);
+        break;
     }
   }
 }
