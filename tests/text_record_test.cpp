@@ -204,4 +204,35 @@ TEST(TextRecord, SequencesCutOffByTheBodysEndReadNothingOfEarlierRecords) {
   }
 }
 
+TEST(TextRecord, SequencesCutOffWhereTheBufferEndsReadNothingPastIt) {
+  // A body of the most the buffer keeps (1023 bytes) whose last bytes start
+  // a sequence. The declared body goes on with bytes that would turn
+  // attributes on if the sequence read them; they are consumed, never
+  // decoded. An embedded command in the record before leaves "XQ=7" in the
+  // decoder's command buffer, whose 'X' (88) would turn attributes on too.
+  Document command;
+  command.text("<XQ=7>");
+  const Calls commandCalls = decodedCalls(command);
+  const std::string text(1020, 'a');
+  const Calls textCalls = Calls(1020, "EmitChar 97");
+  const std::string cut = bytes({27, 27, 'x', 'y'});  // 27: bold, underline, strike, graphics
+  const BodyCase cases[] = {
+      {bytes({'b', 'c', 133}), emitChars("bc"), "the attribute byte is the NUL after the body"},
+      {bytes({'b', 'c', 141}), emitChars("bc"), "the skip byte is the NUL, the attribute byte 0"},
+      {bytes({'b', 133, 1}), {"EmitChar 98", "SetAttribute 2 1"}, "the sequence ends in the body"},
+      {bytes({'b', 133, 4}), {"EmitChar 98", "EmitCharClass 0 7"},
+       "the follow code is the NUL after the body"},
+      {bytes({'b', 129, 64}), emitChars("b"), "the set character is the NUL after the body"},
+      {bytes({137, 0, 128}), {}, "the multinational character is the NUL after the body"},
+      {bytes({'b', 133, 255}), emitChars("b"), "the parameter is the NUL after the body"},
+  };
+  for (const BodyCase &c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(text.size() + c.body.size(), 1023u);
+    Document doc;
+    doc.text("<XQ=7>").text(text + c.body + cut).text("A");
+    EXPECT_EQ(decodedCalls(doc), join({commandCalls, textCalls, c.expected, emitChars("A")}));
+  }
+}
+
 }  // namespace

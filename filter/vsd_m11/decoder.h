@@ -16,36 +16,32 @@ using Bytes = std::span<const uint8_t>;
 // What decoding a piece of a text record asks of the record loop.
 enum class StopRequest : uint8_t { None, Stop };
 
-// The body of the current record in recordBuf, read through one index.
+// The body of the current record in recordBuf, read through one pointer.
 //
-// Every step of text decoding takes its bytes through the cursor: take()
-// for one byte, or remaining() and advanceTo() for a run. Indexes 0 to
-// length-1 hold the body, index `length` its terminating NUL; take() reads
-// anything past the body as 0, so a sequence that runs off the end of the
-// body sees zeros whatever earlier records left in the buffer, and no step
-// can reach outside it. remaining() is the one bound of every run.
+// Every step of text decoding takes its bytes through the cursor. The body
+// lies before `end`, where its terminating NUL stands. take() reads one
+// byte; at `end` it yields the NUL's 0 and stays there, so a sequence that
+// runs off the end of the body sees zeros whatever earlier records left in
+// the buffer, and no step can read outside it. A text run walks `at`
+// itself over its bytes and takes the byte it stops at too: the NUL at the
+// latest, which leaves the cursor just past `end` (still inside recordBuf,
+// since the body is shorter than it), and the body is done.
 struct BodyCursor {
-  const uint8_t *body;
-  uint16_t length;
-  uint16_t index;
+  const uint8_t *at;
+  const uint8_t *end;
 
-  bool more() const { return index < length; }
   uint8_t take() {
-    const uint8_t b = index < length ? body[index] : 0;
-    ++index;
+    const uint8_t b = *at;
+    if (at < end) ++at;
     return b;
   }
-  // The body's bytes from the index on; empty once the body is done.
-  Bytes remaining() const {
-    return index < length ? Bytes(body + index, length - index) : Bytes();
-  }
-  // Where the index stands in the body: at the NUL after it once the body
-  // is done, which the text runs stop at.
-  const uint8_t *here() const { return body + index; }
-  // Moves the index on to `next`: a place in remaining(), or its end.
-  void advanceTo(const uint8_t *next) { index = static_cast<uint16_t>(next - body); }
-  // Moves the index on by n bytes of remaining().
-  void skip(std::size_t n) { index = static_cast<uint16_t>(index + n); }
+  bool pastEnd() const { return at > end; }
+  // The body's bytes from the cursor on, while it is inside the body.
+  Bytes remaining() const { return Bytes(at, end); }
+  // Moves the cursor on to `next`, where a run stopped.
+  void advanceTo(const uint8_t *next) { at = next; }
+  // Moves the cursor on by n bytes of remaining().
+  void skip(std::size_t n) { at += n; }
 };
 
 // The document header: the margin base, and the stream left at the first

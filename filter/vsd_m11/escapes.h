@@ -77,17 +77,24 @@ inline void turnOnAttributes(FilterProc &p, uint8_t a) {
   }
 }
 
-// Escape sequences: the attribute byte `a` of a sequence with lead byte
-// `lead`, and the bytes it calls for.
-inline StopRequest decodeAttributeByte(FilterProc &p, BodyCursor &cursor, uint8_t a, uint8_t lead) {
+// A parameter byte, reported nowhere. After every lead byte but 129 a space
+// there runs on: the spaces after it and the first non-space byte are
+// consumed too.
+enum class ParameterSpaces : bool { kStopAtOne, kRunOn };
+
+inline void skipParameter(BodyCursor &cursor, ParameterSpaces spaces) {
+  uint8_t last = cursor.take();
+  if (spaces == ParameterSpaces::kStopAtOne) return;
+  while (last == ' ') last = cursor.take();
+}
+
+// Escape sequences: the attribute byte `a` of a sequence, and the bytes it
+// calls for.
+inline StopRequest decodeAttributeByte(FilterProc &p, BodyCursor &cursor, uint8_t a,
+                                       ParameterSpaces spaces) {
   namespace fmt = m11_format;
   if (a == fmt::kParameterByte || a == fmt::kParameterByte2) {
-    // A parameter byte, reported nowhere. Outside lead byte 129, a space
-    // there runs on: the spaces after it and the first non-space byte are
-    // consumed too.
-    uint8_t last = cursor.take();
-    if (lead == fmt::kLeadOneCharacter) return StopRequest::None;
-    while (last == ' ') last = cursor.take();
+    skipParameter(cursor, spaces);
     return StopRequest::None;
   }
   if (a == fmt::kLiteralByte) {

@@ -9,13 +9,61 @@ namespace {
 
 namespace fmt = m11_format;
 
-// Text and not '<': a byte that goes straight out as itself. A table, so
-// that the text run tests each byte with one load.
+// What the text byte loop does with a byte of a body. The text runs go on
+// over ordinary text and stop at any other byte, which the loop then acts
+// on by its class. A table, so that the byte a run stops at is dispatched
+// with one load and one jump (callgrind, against a switch on the byte
+// itself: 7% fewer instructions on prose, 6% on escapes, 3% on commands,
+// 6% on office).
+enum class ByteClass : uint8_t {
+  kOrdinaryText,  // text and not '<': goes straight out as itself
+  kDropped,       // a control byte without a meaning
+  kNul,           // dropped too, but the NUL after the body ends the loop
+  kCommandOpen,   // '<': may begin an embedded command
+  kTwoSpaces,
+  kOneSpace,
+  kEndAttributes,
+  kLeadAttributes,
+  kLeadAttributesSkip,
+  kLeadOneCharacter,
+  kLeadMultinational,
+};
+
+constexpr ByteClass classOf(uint8_t b) {
+  if (fmt::isTextByte(b)) return b == fmt::kCommandOpen ? ByteClass::kCommandOpen
+                                                         : ByteClass::kOrdinaryText;
+  switch (b) {
+    case 0: return ByteClass::kNul;
+    case fmt::kTwoSpaces: return ByteClass::kTwoSpaces;
+    case fmt::kOneSpace: return ByteClass::kOneSpace;
+    case fmt::kEndAttributes:
+    case fmt::kEndAttributes2: return ByteClass::kEndAttributes;
+    case fmt::kLeadAttributes: return ByteClass::kLeadAttributes;
+    case fmt::kLeadAttributesSkip: return ByteClass::kLeadAttributesSkip;
+    case fmt::kLeadOneCharacter: return ByteClass::kLeadOneCharacter;
+    case fmt::kLeadMultinational: return ByteClass::kLeadMultinational;
+    default: return ByteClass::kDropped;
+  }
+}
+
+struct ByteClassTable {
+  ByteClass of[256] = {};
+  constexpr ByteClassTable() {
+    for (unsigned b = 0; b < 256; ++b) of[b] = classOf(static_cast<uint8_t>(b));
+  }
+};
+constexpr ByteClassTable kByteClasses;
+
+// Whether a text run goes on over b: a table of its own, so that the run
+// tests each byte with one compare of memory. (Testing its class in the
+// table above instead, the compiler holds the class of each byte in a
+// register for the dispatch after the run; callgrind: 7% more instructions
+// on prose, 3% on escapes, 2% on commands, 6% on office.)
 struct OrdinaryTextTable {
   bool ordinary[256] = {};
   constexpr OrdinaryTextTable() {
     for (unsigned b = 0; b < 256; ++b) {
-      ordinary[b] = fmt::isTextByte(static_cast<uint8_t>(b)) && b != fmt::kCommandOpen;
+      ordinary[b] = classOf(static_cast<uint8_t>(b)) == ByteClass::kOrdinaryText;
     }
   }
 };
@@ -38,20 +86,29 @@ inline void emitSpaces(const FilterProc &p, int n) {
 // in a register, and the NUL after the body ends it: no byte there is text,
 // so one test per byte finds both the end of the run and of the body
 // (callgrind: 12% fewer instructions on prose, 8% on escapes, 6% on
-// commands, 11% on office).
-inline void emitTextRun(const FilterProc &p, BodyCursor &cursor) {
-  const uint8_t *next = cursor.here();
-  while (isOrdinaryText(*next)) vs_m11::emitChar(p, *next++);
+// commands, 11% on office). It takes the byte it stops at and returns it
+// for the loop to act on: held in a register from the test, that byte
+// costs no load of its own, and the loop needs no test for the end of the
+// body after each run (callgrind: 5% fewer instructions on escapes, 2% on
+// commands, 1% on office, none on prose).
+inline uint8_t emitTextRun(const FilterProc &p, BodyCursor &cursor) {
+  const uint8_t *next = cursor.at;
+  uint8_t b;
+  while (isOrdinaryText(b = *next++)) vs_m11::emitChar(p, b);
   cursor.advanceTo(next);
+  return b;
 }
 
 // A run of text bytes while a character set is active: each is translated,
-// '<' included (no command starts inside a set). It ends at the NUL too.
-inline void emitSetRun(const FilterProc &p, BodyCursor &cursor) {
+// '<' included (no command starts inside a set). It ends at the NUL too,
+// and takes and returns the byte it stops at, as the run above.
+inline uint8_t emitSetRun(const FilterProc &p, BodyCursor &cursor) {
   const uint8_t *const table = p.decoder.charTable;
-  const uint8_t *next = cursor.here();
-  while (fmt::isTextByte(*next)) emitTranslated(p, table, *next++);
+  const uint8_t *next = cursor.at;
+  uint8_t b;
+  while (fmt::isTextByte(b = *next++)) emitTranslated(p, table, b);
   cursor.advanceTo(next);
+  return b;
 }
 
 // A one-character escape's set character, when a set is active: after lead
@@ -61,25 +118,33 @@ inline void emitSetCharacter(FilterProc &p, BodyCursor &cursor, const uint8_t *t
   if (fmt::isSetCode(c)) emitTranslated(p, table, c);
 }
 
-// An escape sequence from the byte after its lead byte on: the skip byte
-// of 137 and 141, the attribute byte and what it calls for, and the set
-// character of 129 and 137, after which everything ends.
-inline StopRequest escapeSequence(FilterProc &p, BodyCursor &cursor, uint8_t lead) {
-  if (lead == fmt::kLeadMultinational || lead == fmt::kLeadAttributesSkip) {
-    cursor.take();  // skip byte, never looked at
-  }
+// Lead byte 133: the attribute byte and what it calls for; what it turns on
+// stays on. (141 is the same after a skip byte.)
+inline StopRequest attributesEscape(FilterProc &p, BodyCursor &cursor) {
+  return decodeAttributeByte(p, cursor, cursor.take(), ParameterSpaces::kRunOn);
+}
+
+// Lead byte 129: the attribute byte and what it calls for, then, with a set
+// active, one character of that set; then everything ends.
+inline StopRequest oneCharacterEscape(FilterProc &p, BodyCursor &cursor) {
+  const StopRequest request =
+      decodeAttributeByte(p, cursor, cursor.take(), ParameterSpaces::kStopAtOne);
+  if (p.decoder.charSet != kNoCharSet) emitSetCharacter(p, cursor, p.decoder.charTable);
+  clearAttributes(p);
+  return request;
+}
+
+// Lead byte 137: a skip byte, never looked at, the attribute byte and what
+// it calls for, then, with a set active and an attribute byte from 128 on,
+// one multinational character whatever the set; then everything ends.
+inline StopRequest multinationalEscape(FilterProc &p, BodyCursor &cursor) {
+  cursor.take();
   const uint8_t a = cursor.take();
-  const StopRequest request = decodeAttributeByte(p, cursor, a, lead);
-  if (lead == fmt::kLeadOneCharacter) {
-    if (p.decoder.charSet != kNoCharSet) emitSetCharacter(p, cursor, p.decoder.charTable);
-    clearAttributes(p);
-  } else if (lead == fmt::kLeadMultinational) {
-    // Whatever set is active, this character is multinational.
-    if (p.decoder.charSet != kNoCharSet && a >= fmt::kSelectMultinational) {
-      emitSetCharacter(p, cursor, M11Init.multinationalSet);
-    }
-    clearAttributes(p);
+  const StopRequest request = decodeAttributeByte(p, cursor, a, ParameterSpaces::kRunOn);
+  if (p.decoder.charSet != kNoCharSet && a >= fmt::kSelectMultinational) {
+    emitSetCharacter(p, cursor, M11Init.multinationalSet);
   }
+  clearAttributes(p);
   return request;
 }
 
@@ -87,19 +152,20 @@ inline StopRequest escapeSequence(FilterProc &p, BodyCursor &cursor, uint8_t lea
 
 // The text byte loop.
 //
-// The cursor walks recordBuf from index 0 while its index is below the
-// body length L. Each pass first hands a run of text bytes (32-125) to the
+// The cursor walks recordBuf from its first byte to the NUL after the body
+// of length L. Each pass first hands a run of text bytes (32-125) to the
 // host as characters, translated while a character set is active; outside
-// a set a '<' ends the run and may begin an embedded command. Then it takes
-// one byte and acts on its class: 3 and 4 are spaces, 131 and 139 end the
-// attributes, and the lead bytes 129, 133, 137 and 141 start escape
-// sequences whose further bytes (skip byte, attribute byte, the bytes the
-// attribute byte calls for, set character) are taken through the same
-// cursor, so every byte is decoded once, either by itself or as part of the
-// sequence before it. Every other byte is dropped. A sequence may run past
-// L: the cursor then yields zeros and the loop ends after it. A stop
-// request does not end the loop; the record loop asks the host once the
-// body is done.
+// a set a '<' ends the run and may begin an embedded command. The run takes
+// the byte it stopped at, and the pass acts on its class: 3 and 4 are
+// spaces, 131 and 139 end the attributes, and the lead bytes 129, 133, 137
+// and 141 start escape sequences whose further bytes (skip byte, attribute
+// byte, the bytes the attribute byte calls for, set character) are taken
+// through the same cursor, so every byte is decoded once, either by itself
+// or as part of the sequence before it. Every other byte is dropped; the
+// NUL after the body ends the loop. A sequence may run past L: the cursor
+// then yields zeros and stays at the NUL, where the next run stops at once.
+// A stop request does not end the loop; the record loop asks the host once
+// the body is done.
 //
 // Kept out of the record loop: inlined there, the loop's own values take
 // registers that the runs need, and every character then reloads the
@@ -107,40 +173,44 @@ inline StopRequest escapeSequence(FilterProc &p, BodyCursor &cursor, uint8_t lea
 // bytes through the cursor are all inline: once its address went to a
 // call, the cursor would live in memory.
 [[gnu::noinline]] StopRequest decodeTextRecord(FilterProc &p, uint16_t length) {
-  BodyCursor cursor{p.decoder.recordBuf, length, 0};
+  BodyCursor cursor{p.decoder.recordBuf, p.decoder.recordBuf + length};
   bool stop = false;
-  while (cursor.more()) {
-    if (p.decoder.charSet == kNoCharSet) {
-      emitTextRun(p, cursor);
-    } else {
-      emitSetRun(p, cursor);
-    }
-    if (!cursor.more()) break;
+  for (;;) {
     // The runs stop only at a '<' outside a character set, or at a byte
-    // that is not text.
-    const uint8_t b = cursor.take();
-    switch (b) {
-      case fmt::kCommandOpen:
+    // that is not text: the NUL after the body at the latest.
+    const uint8_t b =
+        p.decoder.charSet == kNoCharSet ? emitTextRun(p, cursor) : emitSetRun(p, cursor);
+    switch (kByteClasses.of[b]) {
+      case ByteClass::kCommandOpen:
         if (const std::size_t n = scanCommand(p, cursor.remaining()); n != 0) {
           cursor.skip(n);
         } else {
-          vs_m11::emitChar(p, b);
+          vs_m11::emitChar(p, fmt::kCommandOpen);
         }
         break;
-      case fmt::kTwoSpaces: emitSpaces(p, 2); break;
-      case fmt::kOneSpace: emitSpaces(p, 1); break;
-      case fmt::kEndAttributes:
-      case fmt::kEndAttributes2: clearAttributes(p); break;
-      case fmt::kLeadOneCharacter:
-      case fmt::kLeadAttributes:
-      case fmt::kLeadMultinational:
-      case fmt::kLeadAttributesSkip:
-        stop |= escapeSequence(p, cursor, b) == StopRequest::Stop;
+      case ByteClass::kTwoSpaces: emitSpaces(p, 2); break;
+      case ByteClass::kOneSpace: emitSpaces(p, 1); break;
+      case ByteClass::kEndAttributes: clearAttributes(p); break;
+      case ByteClass::kLeadAttributesSkip:
+        cursor.take();  // the skip byte, never looked at
+        [[fallthrough]];
+      case ByteClass::kLeadAttributes:
+        stop |= attributesEscape(p, cursor) == StopRequest::Stop;
         break;
-      default: break;  // a control byte without a meaning
+      case ByteClass::kLeadOneCharacter:
+        stop |= oneCharacterEscape(p, cursor) == StopRequest::Stop;
+        break;
+      case ByteClass::kLeadMultinational:
+        stop |= multinationalEscape(p, cursor) == StopRequest::Stop;
+        break;
+      case ByteClass::kNul:
+        // Only the NUL after the body ends it: one in the body is dropped.
+        if (cursor.pastEnd()) return stop ? StopRequest::Stop : StopRequest::None;
+        break;
+      case ByteClass::kOrdinaryText:  // no run stops there
+      case ByteClass::kDropped: break;
     }
   }
-  return stop ? StopRequest::Stop : StopRequest::None;
 }
 
 }  // namespace vsd_m11
