@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "codes.h"
+#include "utf8.h"
+
 namespace m11view {
 namespace {
 
@@ -18,23 +21,7 @@ constexpr int kMaxBlankLines = 4;
 
 const Cell kBlank{};
 
-// A paragraph's text split at spaces and tabs. Words do not own their
-// cells: every token refers to a range of one flat array, so that splitting
-// costs no allocation per word.
-struct Token {
-  enum class Type : uint8_t { Word, Spaces, Tab } type;
-  uint32_t begin = 0, end = 0;                // Word: its cells
-  uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
-  int spaces = 0;                             // Spaces: how many
-  Cell space{};  // how the spaces look (underlined between underlined words)
-};
-
-struct Tokens {
-  std::vector<Cell> cells;
-  // Where a soft hyphen allows a break: after this many cells of its word.
-  std::vector<uint32_t> hyphens;
-  std::vector<Token> list;
-};
+using Token = ParagraphText::Token;
 
 // A word as the layout sees it: its cells and its break points.
 struct Word {
@@ -43,54 +30,6 @@ struct Word {
   const uint32_t *hyphens;
   size_t hyphenCount;
 };
-
-Tokens tokenize(const std::vector<Item> &items, std::string_view pageNumber) {
-  Tokens t;
-  t.cells.reserve(items.size());
-  auto currentWord = [&]() -> Token & {
-    if (t.list.empty() || t.list.back().type != Token::Type::Word) {
-      const auto at = static_cast<uint32_t>(t.cells.size());
-      const auto hyphenAt = static_cast<uint32_t>(t.hyphens.size());
-      t.list.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
-    }
-    return t.list.back();
-  };
-  for (const Item &item : items) {
-    switch (item.type) {
-      case Item::Type::Glyph:
-        currentWord().end++;
-        t.cells.push_back(item.cell);
-        break;
-      case Item::Type::SoftHyphen: {
-        Token &w = currentWord();
-        if (w.end > w.begin) {
-          t.hyphens.push_back(w.end - w.begin);
-          w.hyphensEnd++;
-        }
-        break;
-      }
-      case Item::Type::Space:
-        if (t.list.empty() || t.list.back().type != Token::Type::Spaces) {
-          t.list.push_back({Token::Type::Spaces});
-        }
-        t.list.back().spaces++;
-        t.list.back().space = item.cell;
-        break;
-      case Item::Type::Tab: t.list.push_back({Token::Type::Tab}); break;
-      case Item::Type::PageNumber:
-        // The number of the page the line is printed on, as field glyphs
-        // of the item's look, part of the word around it.
-        for (const char digit : pageNumber) {
-          currentWord().end++;
-          t.cells.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
-                                 CellKind::Field, item.cell.attributes});
-        }
-        break;
-    }
-  }
-  return t;
-}
-
 
 // Lays out one segment line by line: words are placed greedily between the
 // line's start column and the right edge, and each finished line is aligned.
@@ -107,10 +46,11 @@ class LineLayout {
     keepLeadingSpaces_ = firstLineOfParagraph;
   }
 
-  std::vector<std::vector<Cell>> run(const Tokens &tokens) {
-    tokens_ = &tokens;
-    for (size_t i = 0; i < tokens.list.size(); ++i) {
-      const Token &t = tokens.list[i];
+  std::vector<std::vector<Cell>> run(const ParagraphText &text) {
+    text_ = &text;
+    const std::vector<Token> &tokens = text.tokens();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const Token &t = tokens[i];
       switch (t.type) {
         case Token::Type::Word: placeWord(wordOf(t)); break;
         case Token::Type::Spaces: placeSpaces(t.spaces, t.space); break;
@@ -134,8 +74,8 @@ class LineLayout {
   }
 
   Word wordOf(const Token &t) const {
-    return {tokens_->cells.data() + t.begin, t.end - t.begin,
-            tokens_->hyphens.data() + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
+    return {text_->cells().data() + t.begin, t.end - t.begin,
+            text_->hyphens().data() + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
   }
 
   void startLine(int start) {
@@ -233,7 +173,7 @@ class LineLayout {
   // Width of the text after a tab up to the next tab, and the offset of the
   // decimal character within it (the width when it has none).
   void measureField(size_t from, char32_t decimalChar, int &width, int &decimalOffset) const {
-    const std::vector<Token> &list = tokens_->list;
+    const std::vector<Token> &list = text_->tokens();
     width = 0;
     decimalOffset = -1;
     size_t last = from;
@@ -244,7 +184,7 @@ class LineLayout {
         continue;
       }
       for (uint32_t c = list[i].begin; c < list[i].end; ++c) {
-        if (decimalOffset < 0 && decimalChar != 0 && tokens_->cells[c].ch == decimalChar) {
+        if (decimalOffset < 0 && decimalChar != 0 && text_->cells()[c].ch == decimalChar) {
           decimalOffset = width;
         }
         ++width;
@@ -352,7 +292,7 @@ class LineLayout {
   }
 
   const ParagraphFormat &format_;
-  const Tokens *tokens_ = nullptr;
+  const ParagraphText *text_ = nullptr;
   Alignment alignment_;
   int margin_, rightEdge_, firstStart_, restStart_;  // the starts depend on the edge
   std::vector<std::vector<Cell>> lines_;
@@ -377,11 +317,120 @@ int columnOf(int32_t twips) {
 
 int leftMarginColumn(const ParagraphFormat &format) { return columnOf(format.marginLeft); }
 
-Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
+Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
                       bool firstLineOfParagraph, std::string_view pageNumber) {
   Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
-  segment.lines = LineLayout(format, firstLineOfParagraph).run(tokenize(items, pageNumber));
+  LineLayout layout(format, firstLineOfParagraph);
+  // Outside the pages the placeholder is what shows, so the text is laid
+  // out as it stands.
+  if (!text.hasPageNumber() || pageNumber == kPageNumberPlaceholder) {
+    segment.lines = layout.run(text);
+  } else {
+    segment.lines = layout.run(text.withPageNumber(pageNumber));
+  }
   return segment;
+}
+
+// The cells are written into room made once for the whole run (one cell a
+// byte is the most it takes) and each word's token is closed once, instead
+// of a checked push_back and a token update per character.
+void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
+  const bool breaksAtSpaces = kind == CellKind::Text;
+  const auto isBreak = [&](size_t at) { return breaksAtSpaces && utf8[at] == ' '; };
+  const size_t first = cells_.size();
+  cells_.resize(first + utf8.size());
+  Cell *const cells = cells_.data();
+  size_t count = first;
+  for (size_t at = 0; at < utf8.size();) {
+    if (isBreak(at)) {
+      addSpace(Cell{U' ', kind, attributes});
+      ++at;
+      continue;
+    }
+    if (!inWord()) startWord(count);
+    while (at < utf8.size() && !isBreak(at)) cells[count++] = Cell{nextUtf8(utf8, at), kind, attributes};
+    tokens_.back().end = static_cast<uint32_t>(count);
+  }
+  cells_.resize(count);
+  items_ += count - first;
+}
+
+void ParagraphText::startWord(size_t firstCell) {
+  const auto at = static_cast<uint32_t>(firstCell);
+  const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
+  tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
+}
+
+void ParagraphText::addTab() {
+  tokens_.push_back({Token::Type::Tab});
+  ++items_;
+}
+
+// A soft hyphen before any character of its word allows no break, but it
+// still parts the spaces before it from those after it.
+void ParagraphText::addSoftHyphen() {
+  if (!inWord()) startWord(cells_.size());
+  Token &word = tokens_.back();
+  if (word.end > word.begin) {
+    hyphens_.push_back(word.end - word.begin);
+    ++word.hyphensEnd;
+  }
+  ++items_;
+}
+
+void ParagraphText::addPageNumber(uint16_t attributes) {
+  pageNumbers_.push_back(static_cast<uint32_t>(cells_.size()));
+  addGlyph(Cell{U'#', CellKind::Field, attributes});
+}
+
+void ParagraphText::clear() {
+  cells_.clear();
+  hyphens_.clear();
+  tokens_.clear();
+  pageNumbers_.clear();
+  items_ = 0;
+}
+
+// The copy is gathered again token by token, so that every word and soft
+// hyphen lies where the number's digits put it.
+ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
+  ParagraphText out;
+  size_t nextPageNumber = 0;
+  for (const Token &t : tokens_) {
+    switch (t.type) {
+      case Token::Type::Word: out.replayWord(*this, t, pageNumber, nextPageNumber); break;
+      case Token::Type::Spaces:
+        for (int i = 0; i < t.spaces; ++i) out.addSpace(t.space);
+        break;
+      case Token::Type::Tab: out.addTab(); break;
+    }
+  }
+  return out;
+}
+
+// Adds `word` of `source`, its page numbers from `nextPageNumber` on (an
+// index of source's placeholders) replaced by `pageNumber`. The copy's last
+// token is never a word here, since words never follow each other.
+void ParagraphText::replayWord(const ParagraphText &source, const Token &word,
+                               std::string_view pageNumber, size_t &nextPageNumber) {
+  startWord(cells_.size());
+  uint32_t hyphen = word.hyphensBegin;
+  for (uint32_t c = word.begin; c < word.end; ++c) {
+    const Cell &cell = source.cells_[c];
+    if (nextPageNumber < source.pageNumbers_.size() && source.pageNumbers_[nextPageNumber] == c) {
+      for (const char digit : pageNumber) {
+        addGlyph(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::Field,
+                      cell.attributes});
+      }
+      ++nextPageNumber;
+    } else {
+      addGlyph(cell);
+    }
+    while (hyphen < word.hyphensEnd && source.hyphens_[hyphen] == c + 1 - word.begin) {
+      addSoftHyphen();
+      ++hyphen;
+    }
+  }
 }
 
 }  // namespace m11view

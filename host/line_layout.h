@@ -28,13 +28,72 @@ struct Cell {
   bool operator==(const Cell &) const = default;
 };
 
-// What a paragraph holds before it is laid out.
-struct Item {
-  // PageNumber stands for the number of the page a line is printed on;
-  // it is replaced by digits before layout.
-  enum class Type : uint8_t { Glyph, Space, Tab, SoftHyphen, PageNumber };
-  Type type;
-  Cell cell;
+// What a paragraph holds before it is laid out, split as it arrives into
+// words, runs of spaces and tabs. Words do not own their cells: every token
+// refers to a range of one flat array, so that gathering costs no
+// allocation per word and the layout needs no second pass over the text.
+class ParagraphText {
+ public:
+  struct Token {
+    enum class Type : uint8_t { Word, Spaces, Tab } type;
+    uint32_t begin = 0, end = 0;                // Word: its cells
+    uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
+    int spaces = 0;                             // Spaces: how many
+    Cell space{};  // how the spaces look (underlined between underlined words)
+  };
+
+  // A character of the word being gathered.
+  void addGlyph(const Cell &cell) {
+    if (!inWord()) startWord(cells_.size());
+    cells_.push_back(cell);
+    ++tokens_.back().end;
+    ++items_;
+  }
+  // A space where a line may break; a run of them looks like its last one.
+  void addSpace(const Cell &look) {
+    if (tokens_.empty() || tokens_.back().type != Token::Type::Spaces) {
+      tokens_.push_back({Token::Type::Spaces});
+    }
+    ++tokens_.back().spaces;
+    tokens_.back().space = look;
+    ++items_;
+  }
+  // Text of one kind and look. Document text breaks at its spaces; codes
+  // and fields are glyphs throughout, their spaces included.
+  void addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes);
+  void addTab();
+  void addSoftHyphen();
+  // The number of the page the line is printed on, which is known only
+  // when the text is laid out: a placeholder cell until then.
+  void addPageNumber(uint16_t attributes);
+
+  // Everything added, characters, spaces, tabs and soft hyphens alike.
+  size_t itemCount() const { return items_; }
+  bool empty() const { return items_ == 0; }
+  bool hasPageNumber() const { return !pageNumbers_.empty(); }
+  // Keeps the room of the arrays for the next paragraph.
+  void clear();
+
+  const std::vector<Cell> &cells() const { return cells_; }
+  // Where a soft hyphen allows a break: after this many cells of its word.
+  const std::vector<uint32_t> &hyphens() const { return hyphens_; }
+  const std::vector<Token> &tokens() const { return tokens_; }
+
+  // This text with `pageNumber` in place of every page number placeholder,
+  // as field glyphs of the placeholder's look, part of the word around it.
+  ParagraphText withPageNumber(std::string_view pageNumber) const;
+
+ private:
+  bool inWord() const { return !tokens_.empty() && tokens_.back().type == Token::Type::Word; }
+  void startWord(size_t firstCell);
+  void replayWord(const ParagraphText &source, const Token &word, std::string_view pageNumber,
+                  size_t &nextPageNumber);
+
+  std::vector<Cell> cells_;
+  std::vector<uint32_t> hyphens_;
+  std::vector<Token> tokens_;
+  std::vector<uint32_t> pageNumbers_;  // the cells that stand for the page number
+  size_t items_ = 0;
 };
 
 // A run of a paragraph laid out with one format: its lines, each starting at
@@ -45,10 +104,10 @@ struct Segment {
   int blankLinesAfterEachLine = 0;
 };
 
-// Lays out `items` with `format`. `firstLineOfParagraph` chooses the first
-// line's own indent for the first line; every PageNumber item shows
-// `pageNumber`, as field glyphs with the item's attributes.
-Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
+// Lays out `text` with `format`. `firstLineOfParagraph` chooses the first
+// line's own indent for the first line; every page number of the text shows
+// `pageNumber` (unused when the text has none).
+Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
                       bool firstLineOfParagraph, std::string_view pageNumber);
 
 // The blank lines after each line for a line spacing (240 = single).

@@ -58,11 +58,13 @@ class PageBuilder : public DocumentHandler {
   enum class Destination : uint8_t { Body, Running, Note, MarkedBlock };
   // What the body had gathered when a subdocument began inside it.
   struct SavedBody {
-    std::vector<Item> items;
+    ParagraphText text;
     bool firstLineOfParagraph;
   };
 
-  void add(Item::Type type, const Cell &cell);
+  // Makes room for one more item of the paragraph: a paragraph too long to
+  // hold is laid out in pieces, cut before a space where it can be.
+  void makeRoom(bool atSpace);
   void addText(std::string_view utf8, CellKind kind, uint16_t attributes);
   void adoptFormat(const ParagraphFormat &format);
   // Lays out what has gathered; called before anything that changes the
@@ -81,7 +83,7 @@ class PageBuilder : public DocumentHandler {
   int32_t marginBase_ = 0;
   std::optional<int32_t> shift_;  // decided by the first paragraph
   ParagraphFormat format_;
-  std::vector<Item> items_;
+  ParagraphText text_;
   bool firstLineOfParagraph_ = true;
   bool paragraphHasOutput_ = false;
   bool blockOpen_ = false;

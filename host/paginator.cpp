@@ -42,7 +42,7 @@ std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page) {
   for (const RunningPiece &piece : running) {
     const Segment segment =
         piece.emptyLine ? Segment{&piece.format, {{}}, blankLinesFor(piece.format.lineSpacing)}
-                        : layoutSegment(piece.items, piece.format, piece.firstLineOfParagraph,
+                        : layoutSegment(piece.text, piece.format, piece.firstLineOfParagraph,
                                         number);
     appendLines(lines, segment);
   }

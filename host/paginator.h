@@ -44,7 +44,7 @@ struct Sheet {
 // unlaid, so that every page sets its own number into them.
 struct RunningPiece {
   ParagraphFormat format;
-  std::vector<Item> items;
+  ParagraphText text;
   bool firstLineOfParagraph = true;
   bool emptyLine = false;  // an empty paragraph: one empty line
 };
