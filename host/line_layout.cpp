@@ -42,6 +42,8 @@ class LineLayout {
         rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))),
         firstStart_(lineStartFor(format.indentFirst)),
         restStart_(lineStartFor(format.indentLeft)) {
+    // The widest line that fits: one cell past the right edge at most.
+    widest_ = static_cast<size_t>(std::max(rightEdge_, std::max(firstStart_, restStart_) + 1)) + 1;
     startLine(firstLineOfParagraph ? firstStart_ : restStart_);
     keepLeadingSpaces_ = firstLineOfParagraph;
   }
@@ -78,7 +80,10 @@ class LineLayout {
             text_->hyphens().data() + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
   }
 
+  // A line is built in room for the widest line, made once, and moved out
+  // when it is finished.
   void startLine(int start) {
+    line_.reserve(widest_);
     line_.assign(static_cast<size_t>(start), kBlank);
     lineStart_ = start;
     column_ = start;
@@ -243,14 +248,24 @@ class LineLayout {
     }
   }
 
+  // Moves what stands after the line's blank start to the middle of the
+  // room; everything before it is blank.
   void centre() {
     size_t first = static_cast<size_t>(lineStart_);
     while (first < line_.size() && line_[first] == kBlank) ++first;
     if (first >= line_.size()) return;
-    std::vector<Cell> content(line_.begin() + static_cast<long>(first), line_.end());
-    const int room = right() - lineStart_ - static_cast<int>(content.size());
-    line_.assign(static_cast<size_t>(lineStart_ + std::max(room / 2, 0)), kBlank);
-    line_.insert(line_.end(), content.begin(), content.end());
+    const size_t length = line_.size() - first;
+    const int room = right() - lineStart_ - static_cast<int>(length);
+    const size_t to = static_cast<size_t>(lineStart_ + std::max(room / 2, 0));
+    const auto at = [&](size_t i) { return line_.begin() + static_cast<long>(i); };
+    if (to > first) {
+      line_.resize(to + length);
+      std::copy_backward(at(first), at(first + length), at(to + length));
+      std::fill(at(first), at(to), kBlank);
+    } else {
+      std::copy(at(first), at(first + length), at(to));
+      line_.resize(to + length);
+    }
   }
 
   bool justifies() const {
@@ -258,7 +273,9 @@ class LineLayout {
   }
 
   // The line with the room left on it spread over the gaps between words
-  // as evenly as it divides, the extra spaces spaced out along the line.
+  // as evenly as it divides, the extra spaces spaced out along the line. A
+  // gap that the trimming took off the line (a word of blanks at its end)
+  // still takes its share, which is then not shown.
   std::vector<Cell> justified() const {
     const int room = right() - static_cast<int>(line_.size());
     const int gapCount = static_cast<int>(gaps_.size());
@@ -266,29 +283,32 @@ class LineLayout {
     const int extra = room % gapCount;
     std::vector<Cell> spread;
     spread.reserve(line_.size() + static_cast<size_t>(room));
-    int gap = 0;
-    for (size_t i = 0; i < line_.size(); ++i) {
-      if (gap < gapCount && gaps_[static_cast<size_t>(gap)] == i) {
-        const int add = each + (gap + 1) * extra / gapCount - gap * extra / gapCount;
-        spread.insert(spread.end(), static_cast<size_t>(add), line_[i]);
-        ++gap;
-      }
-      spread.push_back(line_[i]);
+    const auto cell = [&](size_t at) { return line_.begin() + static_cast<long>(at); };
+    size_t done = 0;
+    for (int gap = 0; gap < gapCount && gaps_[static_cast<size_t>(gap)] < line_.size(); ++gap) {
+      const size_t at = gaps_[static_cast<size_t>(gap)];
+      const int add = each + (gap + 1) * extra / gapCount - gap * extra / gapCount;
+      spread.insert(spread.end(), cell(done), cell(at));
+      spread.insert(spread.end(), static_cast<size_t>(add), line_[at]);
+      done = at;
     }
+    spread.insert(spread.end(), cell(done), line_.end());
     return spread;
   }
 
-  // The finished line is a copy of its exact size: line_ keeps its room for
-  // the next line instead of growing again from nothing on every line.
+  // The finished line is moved out, not copied (a copy into a vector
+  // copies its cells one by one); a justified line is a new one, and line_
+  // is kept for the next line.
   void finishLine(bool lastOfSegment) {
     trimTrailingBlanks();
     if (alignment_ == Alignment::Centre) centre();
     if (alignment_ == Alignment::Justify && !lastOfSegment && justifies()) {
       lines_.push_back(justified());
+      line_.clear();
     } else {
-      lines_.push_back(line_);
+      lines_.push_back(std::move(line_));
+      line_ = {};
     }
-    line_.clear();
   }
 
   const ParagraphFormat &format_;
@@ -297,6 +317,7 @@ class LineLayout {
   int margin_, rightEdge_, firstStart_, restStart_;  // the starts depend on the edge
   std::vector<std::vector<Cell>> lines_;
   std::vector<Cell> line_;
+  size_t widest_ = 0;  // the room of a line
   std::vector<size_t> gaps_;  // line positions where a run of spaces begins
   int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
   Cell pendingSpace_;
@@ -336,29 +357,18 @@ Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
 // of a checked push_back and a token update per character.
 void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
   const bool breaksAtSpaces = kind == CellKind::Text;
-  const auto isBreak = [&](size_t at) { return breaksAtSpaces && utf8[at] == ' '; };
   const size_t first = cells_.size();
-  cells_.resize(first + utf8.size());
-  Cell *const cells = cells_.data();
-  size_t count = first;
   for (size_t at = 0; at < utf8.size();) {
-    if (isBreak(at)) {
+    if (breaksAtSpaces && utf8[at] == ' ') {
       addSpace(Cell{U' ', kind, attributes});
       ++at;
       continue;
     }
-    if (!inWord()) startWord(count);
-    while (at < utf8.size() && !isBreak(at)) cells[count++] = Cell{nextUtf8(utf8, at), kind, attributes};
-    tokens_.back().end = static_cast<uint32_t>(count);
+    if (!inWord()) startWord(cells_.size());
+    while (at < utf8.size() && !(breaksAtSpaces && utf8[at] == ' ')) cells_.push_back(Cell{nextUtf8(utf8, at), kind, attributes});
+    tokens_.back().end = static_cast<uint32_t>(cells_.size());
   }
-  cells_.resize(count);
-  items_ += count - first;
-}
-
-void ParagraphText::startWord(size_t firstCell) {
-  const auto at = static_cast<uint32_t>(firstCell);
-  const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
-  tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
+  items_ += cells_.size() - first;
 }
 
 void ParagraphText::addTab() {

@@ -85,7 +85,11 @@ class ParagraphText {
 
  private:
   bool inWord() const { return !tokens_.empty() && tokens_.back().type == Token::Type::Word; }
-  void startWord(size_t firstCell);
+  void startWord(size_t firstCell) {
+    const auto at = static_cast<uint32_t>(firstCell);
+    const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
+    tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
+  }
   void replayWord(const ParagraphText &source, const Token &word, std::string_view pageNumber,
                   size_t &nextPageNumber);
 
