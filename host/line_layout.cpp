@@ -401,46 +401,43 @@ void ParagraphText::clear() {
   items_ = 0;
 }
 
-// The copy is gathered again token by token, so that every word and soft
-// hyphen lies where the number's digits put it.
+// The cells are copied in whole runs between the placeholders; every
+// position after a placeholder moves by the digits it became, less the
+// placeholder's own cell. A soft hyphen right after a placeholder thus
+// breaks after its digits.
 ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
   ParagraphText out;
-  size_t nextPageNumber = 0;
-  for (const Token &t : tokens_) {
-    switch (t.type) {
-      case Token::Type::Word: out.replayWord(*this, t, pageNumber, nextPageNumber); break;
-      case Token::Type::Spaces:
-        for (int i = 0; i < t.spaces; ++i) out.addSpace(t.space);
-        break;
-      case Token::Type::Tab: out.addTab(); break;
+  out.cells_.reserve(cells_.size() + pageNumbers_.size() * pageNumber.size());
+  const auto cell = [&](size_t at) { return cells_.begin() + static_cast<long>(at); };
+  size_t from = 0;
+  for (const uint32_t at : pageNumbers_) {
+    out.cells_.insert(out.cells_.end(), cell(from), cell(at));
+    for (const char digit : pageNumber) {
+      out.cells_.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
+                                CellKind::Field, cells_[at].attributes});
     }
+    from = at + 1;
   }
-  return out;
-}
+  out.cells_.insert(out.cells_.end(), cell(from), cells_.end());
 
-// Adds `word` of `source`, its page numbers from `nextPageNumber` on (an
-// index of source's placeholders) replaced by `pageNumber`. The copy's last
-// token is never a word here, since words never follow each other.
-void ParagraphText::replayWord(const ParagraphText &source, const Token &word,
-                               std::string_view pageNumber, size_t &nextPageNumber) {
-  startWord(cells_.size());
-  uint32_t hyphen = word.hyphensBegin;
-  for (uint32_t c = word.begin; c < word.end; ++c) {
-    const Cell &cell = source.cells_[c];
-    if (nextPageNumber < source.pageNumbers_.size() && source.pageNumbers_[nextPageNumber] == c) {
-      for (const char digit : pageNumber) {
-        addGlyph(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::Field,
-                      cell.attributes});
-      }
-      ++nextPageNumber;
-    } else {
-      addGlyph(cell);
+  const auto moved = [&](uint32_t position) {
+    const auto before = static_cast<size_t>(
+        std::lower_bound(pageNumbers_.begin(), pageNumbers_.end(), position) - pageNumbers_.begin());
+    return static_cast<uint32_t>(position - before + before * pageNumber.size());
+  };
+  out.tokens_ = tokens_;
+  out.hyphens_ = hyphens_;
+  for (Token &t : out.tokens_) {
+    if (t.type != Token::Type::Word) continue;
+    const uint32_t begin = moved(t.begin);
+    for (uint32_t h = t.hyphensBegin; h < t.hyphensEnd; ++h) {
+      out.hyphens_[h] = moved(t.begin + hyphens_[h]) - begin;
     }
-    while (hyphen < word.hyphensEnd && source.hyphens_[hyphen] == c + 1 - word.begin) {
-      addSoftHyphen();
-      ++hyphen;
-    }
+    t.begin = begin;
+    t.end = moved(t.end);
   }
+  out.items_ = items_;
+  return out;
 }
 
 }  // namespace m11view

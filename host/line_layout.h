@@ -90,8 +90,6 @@ class ParagraphText {
     const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
     tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
   }
-  void replayWord(const ParagraphText &source, const Token &word, std::string_view pageNumber,
-                  size_t &nextPageNumber);
 
   std::vector<Cell> cells_;
   std::vector<uint32_t> hyphens_;
