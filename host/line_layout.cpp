@@ -35,8 +35,9 @@ struct Word {
 // line's start column and the right edge, and each finished line is aligned.
 class LineLayout {
  public:
-  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph)
+  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph, LineStore *store)
       : format_(format),
+        store_(store),
         alignment_(format.alignment),
         margin_(leftMarginColumn(format)),
         rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))),
@@ -83,6 +84,7 @@ class LineLayout {
   // A line is built in room for the widest line, made once, and moved out
   // when it is finished.
   void startLine(int start) {
+    if (line_.capacity() == 0 && store_ != nullptr) line_ = store_->take();
     line_.reserve(widest_);
     line_.assign(static_cast<size_t>(start), kBlank);
     lineStart_ = start;
@@ -312,6 +314,7 @@ class LineLayout {
   }
 
   const ParagraphFormat &format_;
+  LineStore *store_;
   const ParagraphText *text_ = nullptr;
   Alignment alignment_;
   int margin_, rightEdge_, firstStart_, restStart_;  // the starts depend on the edge
@@ -339,9 +342,10 @@ int columnOf(int32_t twips) {
 int leftMarginColumn(const ParagraphFormat &format) { return columnOf(format.marginLeft); }
 
 Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
-                      bool firstLineOfParagraph, std::string_view pageNumber) {
+                      bool firstLineOfParagraph, std::string_view pageNumber,
+                      LineStore *store) {
   Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
-  LineLayout layout(format, firstLineOfParagraph);
+  LineLayout layout(format, firstLineOfParagraph, store);
   // Outside the pages the placeholder is what shows, so the text is laid
   // out as it stands.
   if (!text.hasPageNumber() || pageNumber == kPageNumberPlaceholder) {

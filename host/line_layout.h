@@ -1,7 +1,8 @@
 // Line layout of the fixed-pitch page shared by the text and HTML views: a
 // run of a paragraph, laid out with one format, becomes lines of columns of
 // 144 twips (10 per inch), with wrapping, alignment, indents, tab stops with
-// leaders and line spacing. Pure: no I/O, no state between calls.
+// leaders and line spacing. Pure: no I/O, no state between calls but the
+// room of lines already written, which it may reuse.
 #pragma once
 
 #include <cstdint>
@@ -106,11 +107,35 @@ struct Segment {
   int blankLinesAfterEachLine = 0;
 };
 
+// Lines already written, kept so that new lines are built in their room
+// instead of in room allocated for every line. It keeps a page or two of
+// lines at most; what it does not keep is freed.
+class LineStore {
+ public:
+  void giveBack(std::vector<Cell> &&line) {
+    if (line.capacity() > 0 && spare_.size() < kMaxSpareLines) spare_.push_back(std::move(line));
+  }
+  // An empty line, with the room of a line given back when there is one.
+  std::vector<Cell> take() {
+    if (spare_.empty()) return {};
+    std::vector<Cell> line = std::move(spare_.back());
+    spare_.pop_back();
+    line.clear();
+    return line;
+  }
+
+ private:
+  static constexpr size_t kMaxSpareLines = 256;
+  std::vector<std::vector<Cell>> spare_;
+};
+
 // Lays out `text` with `format`. `firstLineOfParagraph` chooses the first
 // line's own indent for the first line; every page number of the text shows
-// `pageNumber` (unused when the text has none).
+// `pageNumber` (unused when the text has none). The lines are built in the
+// room of `store`'s lines, when one is given.
 Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
-                      bool firstLineOfParagraph, std::string_view pageNumber);
+                      bool firstLineOfParagraph, std::string_view pageNumber,
+                      LineStore *store = nullptr);
 
 // The blank lines after each line for a line spacing (240 = single).
 int blankLinesFor(int32_t lineSpacing);

@@ -47,7 +47,8 @@ std::vector<Cell> markerCells(int column, std::string_view marker) {
 
 PageBuilder::PageBuilder(PageSettings settings) : settings_(std::move(settings)) {
   if (settings_.pageLength > 0) {
-    paginator_.emplace(settings_.pageLength, [this](const Sheet &sheet) { writeSheet(sheet); });
+    paginator_.emplace(
+        settings_.pageLength, [this](const Sheet &sheet) { writeSheet(sheet); }, &lineStore_);
   }
 }
 
@@ -95,7 +96,7 @@ void PageBuilder::flushSegment() {
     const std::string number = paged() && text_.hasPageNumber()
                                    ? std::to_string(paginator_->pageNumber())
                                    : std::string(kPageNumberPlaceholder);
-    deliver(layoutSegment(text_, format_, firstLineOfParagraph_, number));
+    deliver(layoutSegment(text_, format_, firstLineOfParagraph_, number, &lineStore_));
   }
   text_.clear();
   firstLineOfParagraph_ = false;
@@ -106,6 +107,7 @@ void PageBuilder::flushSegment() {
 void PageBuilder::deliver(Segment segment) {
   if (!paged()) {
     writeSegment(segment);
+    for (auto &line : segment.lines) lineStore_.giveBack(std::move(line));
     return;
   }
   switch (destination_) {
@@ -275,7 +277,7 @@ void PageBuilder::endOnSheets() {
       if (!paginator_->defineRunning(kind, runningNumber(blockVariant_), running_)) {
         // Too tall to repeat on every page: shown once, here, marked.
         addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
-        for (const auto &line : layOutRunning(running_, paginator_->pageNumber())) {
+        for (const auto &line : layOutRunning(running_, paginator_->pageNumber(), &lineStore_)) {
           paginator_->addBodyLine(line);
         }
         addMarkerLine(blockEndMarker(blockKind_, blockVariant_));

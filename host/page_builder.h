@@ -80,6 +80,7 @@ class PageBuilder : public DocumentHandler {
   void beginFootnote();
 
   PageSettings settings_;
+  LineStore lineStore_;  // the lines written, whose room the next lines take
   int32_t marginBase_ = 0;
   std::optional<int32_t> shift_;  // decided by the first paragraph
   ParagraphFormat format_;

@@ -185,6 +185,22 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
   }
 }
 
+// Lines built in the room of lines already written hold nothing of them.
+TEST(LineLayoutStore, LinesBuiltInTheRoomOfWrittenLinesAreTheSame) {
+  m11view::LineStore store;
+  for (int i = 0; i < 3; ++i) {
+    store.giveBack(std::vector<Cell>(40, Cell{U'z', CellKind::Code, 7}));
+  }
+  store.giveBack({});  // no room: not kept
+  const ParagraphFormat f = format(12, Alignment::Justify);
+  const std::string text = "aa bb cc dd ee ff gg";
+  const auto expected = render(layoutSegment(items(text), f, true, ""));
+  EXPECT_EQ(render(layoutSegment(items(text), f, true, "", &store)), expected);
+  EXPECT_EQ(expected, "aa bb cc  dd\nee ff gg\n");
+  const std::vector<Cell> spare = store.take();
+  EXPECT_TRUE(spare.empty());
+}
+
 // Damaged rulers give positions far beyond any paper: lines stay bounded.
 TEST(LineLayoutDamage, PositionsBeyondThePageKeepLinesBounded) {
   ParagraphFormat f = format(100000, Alignment::Left, {stop(TabKind::Right, 100000)}, 100000);
