@@ -45,6 +45,7 @@ class LineLayout {
         restStart_(lineStartFor(format.indentLeft)) {
     // The widest line that fits: one cell past the right edge at most.
     widest_ = static_cast<size_t>(std::max(rightEdge_, std::max(firstStart_, restStart_) + 1)) + 1;
+    gaps_.reserve(widest_ / 2);  // words and gaps alternate on a line
     startLine(firstLineOfParagraph ? firstStart_ : restStart_);
     keepLeadingSpaces_ = firstLineOfParagraph;
   }

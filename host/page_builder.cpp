@@ -239,7 +239,8 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
     return;
   }
   flushSegment();
-  saved_ = {{}, firstLineOfParagraph_};
+  saved_.text.clear();
+  saved_.firstLineOfParagraph = firstLineOfParagraph_;
   if (kind == kHeaderKind || kind == kFooterKind) {
     destination_ = Destination::Running;
     running_.clear();
@@ -257,7 +258,8 @@ void PageBuilder::beginFootnote() {
     makeRoom(false);
     text_.addGlyph(Cell{c, CellKind::NoteMark, 0});
   }
-  saved_ = {std::move(text_), firstLineOfParagraph_};
+  std::swap(saved_.text, text_);
+  saved_.firstLineOfParagraph = firstLineOfParagraph_;
   text_.clear();
   for (char32_t c : mark) text_.addGlyph(Cell{c, CellKind::Text, 0});
   text_.addSpace(Cell{});
@@ -289,7 +291,7 @@ void PageBuilder::endOnSheets() {
     case Destination::Body: break;
   }
   destination_ = Destination::Body;
-  text_ = std::move(saved_.text);
+  std::swap(text_, saved_.text);
   saved_.text.clear();
   firstLineOfParagraph_ = saved_.firstLineOfParagraph;
   paragraphHasOutput_ = true;

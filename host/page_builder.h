@@ -56,7 +56,10 @@ class PageBuilder : public DocumentHandler {
  private:
   // Where the laid-out text of the open subdocument goes on sheets.
   enum class Destination : uint8_t { Body, Running, Note, MarkedBlock };
-  // What the body had gathered when a subdocument began inside it.
+  // What the body had gathered when a subdocument began inside it. The
+  // text is swapped in and out, so that neither loses the room it has
+  // grown (a document with a comment in every paragraph would otherwise
+  // grow the paragraph's arrays anew each time).
   struct SavedBody {
     ParagraphText text;
     bool firstLineOfParagraph;
