@@ -357,20 +357,22 @@ Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
   return segment;
 }
 
-// The cells are written into room made once for the whole run (one cell a
-// byte is the most it takes) and each word's token is closed once, instead
-// of a checked push_back and a token update per character.
+// A word's token is closed once, when the word ends, not updated for every
+// character.
 void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
   const bool breaksAtSpaces = kind == CellKind::Text;
+  const auto isBreak = [&](size_t at) { return breaksAtSpaces && utf8[at] == ' '; };
   const size_t first = cells_.size();
   for (size_t at = 0; at < utf8.size();) {
-    if (breaksAtSpaces && utf8[at] == ' ') {
+    if (isBreak(at)) {
       addSpace(Cell{U' ', kind, attributes});
       ++at;
       continue;
     }
     if (!inWord()) startWord(cells_.size());
-    while (at < utf8.size() && !(breaksAtSpaces && utf8[at] == ' ')) cells_.push_back(Cell{nextUtf8(utf8, at), kind, attributes});
+    while (at < utf8.size() && !isBreak(at)) {
+      cells_.push_back(Cell{nextUtf8(utf8, at), kind, attributes});
+    }
     tokens_.back().end = static_cast<uint32_t>(cells_.size());
   }
   items_ += cells_.size() - first;
@@ -425,6 +427,7 @@ ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
   }
   out.cells_.insert(out.cells_.end(), cell(from), cells_.end());
 
+  // Where a position of this text lies in the copy.
   const auto moved = [&](uint32_t position) {
     const auto before = static_cast<size_t>(
         std::lower_bound(pageNumbers_.begin(), pageNumbers_.end(), position) - pageNumbers_.begin());

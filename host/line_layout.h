@@ -108,7 +108,8 @@ struct Segment {
 };
 
 // Lines already written, kept so that new lines are built in their room
-// instead of in room allocated for every line. It keeps a page or two of
+// instead of in room allocated for every line (3 to 5.5% of the text
+// view's instructions, by the kind of document). It keeps a few pages of
 // lines at most; what it does not keep is freed.
 class LineStore {
  public:
