@@ -56,7 +56,10 @@ class LineLayout {
     for (size_t i = 0; i < tokens.size(); ++i) {
       const Token &t = tokens[i];
       switch (t.type) {
-        case Token::Type::Word: placeWord(wordOf(t)); break;
+        case Token::Type::Word:
+          if (t.spaces > 0) placeSpaces(t.spaces, t.space);
+          placeWord(wordOf(t));
+          break;
         case Token::Type::Spaces: placeSpaces(t.spaces, t.space); break;
         case Token::Type::Tab: placeTab(i + 1); break;
       }
@@ -187,10 +190,8 @@ class LineLayout {
     size_t last = from;
     for (size_t i = from; i < list.size() && list[i].type != Token::Type::Tab; ++i) {
       last = i;
-      if (list[i].type == Token::Type::Spaces) {
-        width += list[i].spaces;
-        continue;
-      }
+      width += list[i].spaces;
+      if (list[i].type == Token::Type::Spaces) continue;
       for (uint32_t c = list[i].begin; c < list[i].end; ++c) {
         if (decimalOffset < 0 && decimalChar != 0 && text_->cells()[c].ch == decimalChar) {
           decimalOffset = width;
@@ -379,6 +380,10 @@ void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t
 }
 
 void ParagraphText::addTab() {
+  if (pendingSpaces_ > 0) {
+    tokens_.push_back({Token::Type::Spaces, 0, 0, 0, 0, pendingSpaces_, pendingLook_});
+    pendingSpaces_ = 0;
+  }
   tokens_.push_back({Token::Type::Tab});
   ++items_;
 }
@@ -406,6 +411,7 @@ void ParagraphText::clear() {
   tokens_.clear();
   pageNumbers_.clear();
   items_ = 0;
+  pendingSpaces_ = 0;
 }
 
 // The cells are copied in whole runs between the placeholders; every

@@ -33,14 +33,18 @@ struct Cell {
 // words, runs of spaces and tabs. Words do not own their cells: every token
 // refers to a range of one flat array, so that gathering costs no
 // allocation per word and the layout needs no second pass over the text.
+// The spaces before a word go into the word's token, so that most words
+// take one token, not two; only spaces before a tab have a token of their
+// own, and spaces at the very end none, since nothing follows them to
+// place.
 class ParagraphText {
  public:
   struct Token {
     enum class Type : uint8_t { Word, Spaces, Tab } type;
     uint32_t begin = 0, end = 0;                // Word: its cells
     uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
-    int spaces = 0;                             // Spaces: how many
-    Cell space{};  // how the spaces look (underlined between underlined words)
+    int spaces = 0;  // how many: a Spaces token's, or those right before a word
+    Cell space{};    // how the spaces look (underlined between underlined words)
   };
 
   // A character of the word being gathered.
@@ -52,11 +56,8 @@ class ParagraphText {
   }
   // A space where a line may break; a run of them looks like its last one.
   void addSpace(const Cell &look) {
-    if (tokens_.empty() || tokens_.back().type != Token::Type::Spaces) {
-      tokens_.push_back({Token::Type::Spaces});
-    }
-    ++tokens_.back().spaces;
-    tokens_.back().space = look;
+    ++pendingSpaces_;
+    pendingLook_ = look;
     ++items_;
   }
   // Text of one kind and look. Document text breaks at its spaces; codes
@@ -85,11 +86,14 @@ class ParagraphText {
   ParagraphText withPageNumber(std::string_view pageNumber) const;
 
  private:
-  bool inWord() const { return !tokens_.empty() && tokens_.back().type == Token::Type::Word; }
+  bool inWord() const {
+    return pendingSpaces_ == 0 && !tokens_.empty() && tokens_.back().type == Token::Type::Word;
+  }
   void startWord(size_t firstCell) {
     const auto at = static_cast<uint32_t>(firstCell);
     const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
-    tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
+    tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt, pendingSpaces_, pendingLook_});
+    pendingSpaces_ = 0;
   }
 
   std::vector<Cell> cells_;
@@ -97,6 +101,8 @@ class ParagraphText {
   std::vector<Token> tokens_;
   std::vector<uint32_t> pageNumbers_;  // the cells that stand for the page number
   size_t items_ = 0;
+  int pendingSpaces_ = 0;  // spaces that wait for the token after them
+  Cell pendingLook_{};
 };
 
 // A run of a paragraph laid out with one format: its lines, each starting at
