@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "codes.h"
+#include "utf8.h"
+
 namespace m11view {
 namespace {
 
@@ -18,23 +21,7 @@ constexpr int kMaxBlankLines = 4;
 
 const Cell kBlank{};
 
-// A paragraph's text split at spaces and tabs. Words do not own their
-// cells: every token refers to a range of one flat array, so that splitting
-// costs no allocation per word.
-struct Token {
-  enum class Type : uint8_t { Word, Spaces, Tab } type;
-  uint32_t begin = 0, end = 0;                // Word: its cells
-  uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
-  int spaces = 0;                             // Spaces: how many
-  Cell space{};  // how the spaces look (underlined between underlined words)
-};
-
-struct Tokens {
-  std::vector<Cell> cells;
-  // Where a soft hyphen allows a break: after this many cells of its word.
-  std::vector<uint32_t> hyphens;
-  std::vector<Token> list;
-};
+using Token = ParagraphText::Token;
 
 // A word as the layout sees it: its cells and its break points.
 struct Word {
@@ -44,75 +31,35 @@ struct Word {
   size_t hyphenCount;
 };
 
-Tokens tokenize(const std::vector<Item> &items, std::string_view pageNumber) {
-  Tokens t;
-  t.cells.reserve(items.size());
-  auto currentWord = [&]() -> Token & {
-    if (t.list.empty() || t.list.back().type != Token::Type::Word) {
-      const auto at = static_cast<uint32_t>(t.cells.size());
-      const auto hyphenAt = static_cast<uint32_t>(t.hyphens.size());
-      t.list.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt});
-    }
-    return t.list.back();
-  };
-  for (const Item &item : items) {
-    switch (item.type) {
-      case Item::Type::Glyph:
-        currentWord().end++;
-        t.cells.push_back(item.cell);
-        break;
-      case Item::Type::SoftHyphen: {
-        Token &w = currentWord();
-        if (w.end > w.begin) {
-          t.hyphens.push_back(w.end - w.begin);
-          w.hyphensEnd++;
-        }
-        break;
-      }
-      case Item::Type::Space:
-        if (t.list.empty() || t.list.back().type != Token::Type::Spaces) {
-          t.list.push_back({Token::Type::Spaces});
-        }
-        t.list.back().spaces++;
-        t.list.back().space = item.cell;
-        break;
-      case Item::Type::Tab: t.list.push_back({Token::Type::Tab}); break;
-      case Item::Type::PageNumber:
-        // The number of the page the line is printed on, as field glyphs
-        // of the item's look, part of the word around it.
-        for (const char digit : pageNumber) {
-          currentWord().end++;
-          t.cells.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
-                                 CellKind::Field, item.cell.attributes});
-        }
-        break;
-    }
-  }
-  return t;
-}
-
-
 // Lays out one segment line by line: words are placed greedily between the
 // line's start column and the right edge, and each finished line is aligned.
 class LineLayout {
  public:
-  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph)
+  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph, LineStore *store)
       : format_(format),
+        store_(store),
         alignment_(format.alignment),
         margin_(leftMarginColumn(format)),
         rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))),
         firstStart_(lineStartFor(format.indentFirst)),
         restStart_(lineStartFor(format.indentLeft)) {
+    // The widest line that fits: one cell past the right edge at most.
+    widest_ = static_cast<size_t>(std::max(rightEdge_, std::max(firstStart_, restStart_) + 1)) + 1;
+    gaps_.reserve(widest_ / 2);  // words and gaps alternate on a line
     startLine(firstLineOfParagraph ? firstStart_ : restStart_);
     keepLeadingSpaces_ = firstLineOfParagraph;
   }
 
-  std::vector<std::vector<Cell>> run(const Tokens &tokens) {
-    tokens_ = &tokens;
-    for (size_t i = 0; i < tokens.list.size(); ++i) {
-      const Token &t = tokens.list[i];
+  std::vector<std::vector<Cell>> run(const ParagraphText &text) {
+    text_ = &text;
+    const std::vector<Token> &tokens = text.tokens();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const Token &t = tokens[i];
       switch (t.type) {
-        case Token::Type::Word: placeWord(wordOf(t)); break;
+        case Token::Type::Word:
+          if (t.spaces > 0) placeSpaces(t.spaces, t.space);
+          placeWord(wordOf(t));
+          break;
         case Token::Type::Spaces: placeSpaces(t.spaces, t.space); break;
         case Token::Type::Tab: placeTab(i + 1); break;
       }
@@ -134,11 +81,15 @@ class LineLayout {
   }
 
   Word wordOf(const Token &t) const {
-    return {tokens_->cells.data() + t.begin, t.end - t.begin,
-            tokens_->hyphens.data() + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
+    return {text_->cells().data() + t.begin, t.end - t.begin,
+            text_->hyphens().data() + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
   }
 
+  // A line is built in room for the widest line, made once, and moved out
+  // when it is finished.
   void startLine(int start) {
+    if (line_.capacity() == 0 && store_ != nullptr) line_ = store_->take();
+    line_.reserve(widest_);
     line_.assign(static_cast<size_t>(start), kBlank);
     lineStart_ = start;
     column_ = start;
@@ -233,18 +184,16 @@ class LineLayout {
   // Width of the text after a tab up to the next tab, and the offset of the
   // decimal character within it (the width when it has none).
   void measureField(size_t from, char32_t decimalChar, int &width, int &decimalOffset) const {
-    const std::vector<Token> &list = tokens_->list;
+    const std::vector<Token> &list = text_->tokens();
     width = 0;
     decimalOffset = -1;
     size_t last = from;
     for (size_t i = from; i < list.size() && list[i].type != Token::Type::Tab; ++i) {
       last = i;
-      if (list[i].type == Token::Type::Spaces) {
-        width += list[i].spaces;
-        continue;
-      }
+      width += list[i].spaces;
+      if (list[i].type == Token::Type::Spaces) continue;
       for (uint32_t c = list[i].begin; c < list[i].end; ++c) {
-        if (decimalOffset < 0 && decimalChar != 0 && tokens_->cells[c].ch == decimalChar) {
+        if (decimalOffset < 0 && decimalChar != 0 && text_->cells()[c].ch == decimalChar) {
           decimalOffset = width;
         }
         ++width;
@@ -303,14 +252,24 @@ class LineLayout {
     }
   }
 
+  // Moves what stands after the line's blank start to the middle of the
+  // room; everything before it is blank.
   void centre() {
     size_t first = static_cast<size_t>(lineStart_);
     while (first < line_.size() && line_[first] == kBlank) ++first;
     if (first >= line_.size()) return;
-    std::vector<Cell> content(line_.begin() + static_cast<long>(first), line_.end());
-    const int room = right() - lineStart_ - static_cast<int>(content.size());
-    line_.assign(static_cast<size_t>(lineStart_ + std::max(room / 2, 0)), kBlank);
-    line_.insert(line_.end(), content.begin(), content.end());
+    const size_t length = line_.size() - first;
+    const int room = right() - lineStart_ - static_cast<int>(length);
+    const size_t to = static_cast<size_t>(lineStart_ + std::max(room / 2, 0));
+    const auto at = [&](size_t i) { return line_.begin() + static_cast<long>(i); };
+    if (to > first) {
+      line_.resize(to + length);
+      std::copy_backward(at(first), at(first + length), at(to + length));
+      std::fill(at(first), at(to), kBlank);
+    } else {
+      std::copy(at(first), at(first + length), at(to));
+      line_.resize(to + length);
+    }
   }
 
   bool justifies() const {
@@ -318,7 +277,9 @@ class LineLayout {
   }
 
   // The line with the room left on it spread over the gaps between words
-  // as evenly as it divides, the extra spaces spaced out along the line.
+  // as evenly as it divides, the extra spaces spaced out along the line. A
+  // gap that the trimming took off the line (a word of blanks at its end)
+  // still takes its share, which is then not shown.
   std::vector<Cell> justified() const {
     const int room = right() - static_cast<int>(line_.size());
     const int gapCount = static_cast<int>(gaps_.size());
@@ -326,37 +287,42 @@ class LineLayout {
     const int extra = room % gapCount;
     std::vector<Cell> spread;
     spread.reserve(line_.size() + static_cast<size_t>(room));
-    int gap = 0;
-    for (size_t i = 0; i < line_.size(); ++i) {
-      if (gap < gapCount && gaps_[static_cast<size_t>(gap)] == i) {
-        const int add = each + (gap + 1) * extra / gapCount - gap * extra / gapCount;
-        spread.insert(spread.end(), static_cast<size_t>(add), line_[i]);
-        ++gap;
-      }
-      spread.push_back(line_[i]);
+    const auto cell = [&](size_t at) { return line_.begin() + static_cast<long>(at); };
+    size_t done = 0;
+    for (int gap = 0; gap < gapCount && gaps_[static_cast<size_t>(gap)] < line_.size(); ++gap) {
+      const size_t at = gaps_[static_cast<size_t>(gap)];
+      const int add = each + (gap + 1) * extra / gapCount - gap * extra / gapCount;
+      spread.insert(spread.end(), cell(done), cell(at));
+      spread.insert(spread.end(), static_cast<size_t>(add), line_[at]);
+      done = at;
     }
+    spread.insert(spread.end(), cell(done), line_.end());
     return spread;
   }
 
-  // The finished line is a copy of its exact size: line_ keeps its room for
-  // the next line instead of growing again from nothing on every line.
+  // The finished line is moved out, not copied (a copy into a vector
+  // copies its cells one by one); a justified line is a new one, and line_
+  // is kept for the next line.
   void finishLine(bool lastOfSegment) {
     trimTrailingBlanks();
     if (alignment_ == Alignment::Centre) centre();
     if (alignment_ == Alignment::Justify && !lastOfSegment && justifies()) {
       lines_.push_back(justified());
+      line_.clear();
     } else {
-      lines_.push_back(line_);
+      lines_.push_back(std::move(line_));
+      line_ = {};
     }
-    line_.clear();
   }
 
   const ParagraphFormat &format_;
-  const Tokens *tokens_ = nullptr;
+  LineStore *store_;
+  const ParagraphText *text_ = nullptr;
   Alignment alignment_;
   int margin_, rightEdge_, firstStart_, restStart_;  // the starts depend on the edge
   std::vector<std::vector<Cell>> lines_;
   std::vector<Cell> line_;
+  size_t widest_ = 0;  // the room of a line
   std::vector<size_t> gaps_;  // line positions where a run of spaces begins
   int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
   Cell pendingSpace_;
@@ -377,11 +343,115 @@ int columnOf(int32_t twips) {
 
 int leftMarginColumn(const ParagraphFormat &format) { return columnOf(format.marginLeft); }
 
-Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
-                      bool firstLineOfParagraph, std::string_view pageNumber) {
+Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
+                      bool firstLineOfParagraph, std::string_view pageNumber,
+                      LineStore *store) {
   Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
-  segment.lines = LineLayout(format, firstLineOfParagraph).run(tokenize(items, pageNumber));
+  LineLayout layout(format, firstLineOfParagraph, store);
+  // Outside the pages the placeholder is what shows, so the text is laid
+  // out as it stands.
+  if (!text.hasPageNumber() || pageNumber == kPageNumberPlaceholder) {
+    segment.lines = layout.run(text);
+  } else {
+    segment.lines = layout.run(text.withPageNumber(pageNumber));
+  }
   return segment;
+}
+
+// A word's token is closed once, when the word ends, not updated for every
+// character.
+void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
+  const bool breaksAtSpaces = kind == CellKind::Text;
+  const auto isBreak = [&](size_t at) { return breaksAtSpaces && utf8[at] == ' '; };
+  const size_t first = cells_.size();
+  for (size_t at = 0; at < utf8.size();) {
+    if (isBreak(at)) {
+      addSpace(Cell{U' ', kind, attributes});
+      ++at;
+      continue;
+    }
+    if (!inWord()) startWord(cells_.size());
+    while (at < utf8.size() && !isBreak(at)) {
+      cells_.push_back(Cell{nextUtf8(utf8, at), kind, attributes});
+    }
+    tokens_.back().end = static_cast<uint32_t>(cells_.size());
+  }
+  items_ += cells_.size() - first;
+}
+
+void ParagraphText::addTab() {
+  if (pendingSpaces_ > 0) {
+    tokens_.push_back({Token::Type::Spaces, 0, 0, 0, 0, pendingSpaces_, pendingLook_});
+    pendingSpaces_ = 0;
+  }
+  tokens_.push_back({Token::Type::Tab});
+  ++items_;
+}
+
+// A soft hyphen before any character of its word allows no break, but it
+// still parts the spaces before it from those after it.
+void ParagraphText::addSoftHyphen() {
+  if (!inWord()) startWord(cells_.size());
+  Token &word = tokens_.back();
+  if (word.end > word.begin) {
+    hyphens_.push_back(word.end - word.begin);
+    ++word.hyphensEnd;
+  }
+  ++items_;
+}
+
+void ParagraphText::addPageNumber(uint16_t attributes) {
+  pageNumbers_.push_back(static_cast<uint32_t>(cells_.size()));
+  addGlyph(Cell{U'#', CellKind::Field, attributes});
+}
+
+void ParagraphText::clear() {
+  cells_.clear();
+  hyphens_.clear();
+  tokens_.clear();
+  pageNumbers_.clear();
+  items_ = 0;
+  pendingSpaces_ = 0;
+}
+
+// The cells are copied in whole runs between the placeholders; every
+// position after a placeholder moves by the digits it became, less the
+// placeholder's own cell. A soft hyphen right after a placeholder thus
+// breaks after its digits.
+ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
+  ParagraphText out;
+  out.cells_.reserve(cells_.size() + pageNumbers_.size() * pageNumber.size());
+  const auto cell = [&](size_t at) { return cells_.begin() + static_cast<long>(at); };
+  size_t from = 0;
+  for (const uint32_t at : pageNumbers_) {
+    out.cells_.insert(out.cells_.end(), cell(from), cell(at));
+    for (const char digit : pageNumber) {
+      out.cells_.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
+                                CellKind::Field, cells_[at].attributes});
+    }
+    from = at + 1;
+  }
+  out.cells_.insert(out.cells_.end(), cell(from), cells_.end());
+
+  // Where a position of this text lies in the copy.
+  const auto moved = [&](uint32_t position) {
+    const auto before = static_cast<size_t>(
+        std::lower_bound(pageNumbers_.begin(), pageNumbers_.end(), position) - pageNumbers_.begin());
+    return static_cast<uint32_t>(position - before + before * pageNumber.size());
+  };
+  out.tokens_ = tokens_;
+  out.hyphens_ = hyphens_;
+  for (Token &t : out.tokens_) {
+    if (t.type != Token::Type::Word) continue;
+    const uint32_t begin = moved(t.begin);
+    for (uint32_t h = t.hyphensBegin; h < t.hyphensEnd; ++h) {
+      out.hyphens_[h] = moved(t.begin + hyphens_[h]) - begin;
+    }
+    t.begin = begin;
+    t.end = moved(t.end);
+  }
+  out.items_ = items_;
+  return out;
 }
 
 }  // namespace m11view

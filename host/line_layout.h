@@ -1,7 +1,8 @@
 // Line layout of the fixed-pitch page shared by the text and HTML views: a
 // run of a paragraph, laid out with one format, becomes lines of columns of
 // 144 twips (10 per inch), with wrapping, alignment, indents, tab stops with
-// leaders and line spacing. Pure: no I/O, no state between calls.
+// leaders and line spacing. Pure: no I/O, no state between calls but the
+// room of lines already written, which it may reuse.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +29,80 @@ struct Cell {
   bool operator==(const Cell &) const = default;
 };
 
-// What a paragraph holds before it is laid out.
-struct Item {
-  // PageNumber stands for the number of the page a line is printed on;
-  // it is replaced by digits before layout.
-  enum class Type : uint8_t { Glyph, Space, Tab, SoftHyphen, PageNumber };
-  Type type;
-  Cell cell;
+// What a paragraph holds before it is laid out, split as it arrives into
+// words, runs of spaces and tabs. Words do not own their cells: every token
+// refers to a range of one flat array, so that gathering costs no
+// allocation per word and the layout needs no second pass over the text.
+// The spaces before a word go into the word's token, so that most words
+// take one token, not two; only spaces before a tab have a token of their
+// own, and spaces at the very end none, since nothing follows them to
+// place.
+class ParagraphText {
+ public:
+  struct Token {
+    enum class Type : uint8_t { Word, Spaces, Tab } type;
+    uint32_t begin = 0, end = 0;                // Word: its cells
+    uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
+    int spaces = 0;  // how many: a Spaces token's, or those right before a word
+    Cell space{};    // how the spaces look (underlined between underlined words)
+  };
+
+  // A character of the word being gathered.
+  void addGlyph(const Cell &cell) {
+    if (!inWord()) startWord(cells_.size());
+    cells_.push_back(cell);
+    ++tokens_.back().end;
+    ++items_;
+  }
+  // A space where a line may break; a run of them looks like its last one.
+  void addSpace(const Cell &look) {
+    ++pendingSpaces_;
+    pendingLook_ = look;
+    ++items_;
+  }
+  // Text of one kind and look. Document text breaks at its spaces; codes
+  // and fields are glyphs throughout, their spaces included.
+  void addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes);
+  void addTab();
+  void addSoftHyphen();
+  // The number of the page the line is printed on, which is known only
+  // when the text is laid out: a placeholder cell until then.
+  void addPageNumber(uint16_t attributes);
+
+  // Everything added, characters, spaces, tabs and soft hyphens alike.
+  size_t itemCount() const { return items_; }
+  bool empty() const { return items_ == 0; }
+  bool hasPageNumber() const { return !pageNumbers_.empty(); }
+  // Keeps the room of the arrays for the next paragraph.
+  void clear();
+
+  const std::vector<Cell> &cells() const { return cells_; }
+  // Where a soft hyphen allows a break: after this many cells of its word.
+  const std::vector<uint32_t> &hyphens() const { return hyphens_; }
+  const std::vector<Token> &tokens() const { return tokens_; }
+
+  // This text with `pageNumber` in place of every page number placeholder,
+  // as field glyphs of the placeholder's look, part of the word around it.
+  ParagraphText withPageNumber(std::string_view pageNumber) const;
+
+ private:
+  bool inWord() const {
+    return pendingSpaces_ == 0 && !tokens_.empty() && tokens_.back().type == Token::Type::Word;
+  }
+  void startWord(size_t firstCell) {
+    const auto at = static_cast<uint32_t>(firstCell);
+    const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
+    tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt, pendingSpaces_, pendingLook_});
+    pendingSpaces_ = 0;
+  }
+
+  std::vector<Cell> cells_;
+  std::vector<uint32_t> hyphens_;
+  std::vector<Token> tokens_;
+  std::vector<uint32_t> pageNumbers_;  // the cells that stand for the page number
+  size_t items_ = 0;
+  int pendingSpaces_ = 0;  // spaces that wait for the token after them
+  Cell pendingLook_{};
 };
 
 // A run of a paragraph laid out with one format: its lines, each starting at
@@ -45,11 +113,36 @@ struct Segment {
   int blankLinesAfterEachLine = 0;
 };
 
-// Lays out `items` with `format`. `firstLineOfParagraph` chooses the first
-// line's own indent for the first line; every PageNumber item shows
-// `pageNumber`, as field glyphs with the item's attributes.
-Segment layoutSegment(const std::vector<Item> &items, const ParagraphFormat &format,
-                      bool firstLineOfParagraph, std::string_view pageNumber);
+// Lines already written, kept so that new lines are built in their room
+// instead of in room allocated for every line (3 to 5.5% of the text
+// view's instructions, by the kind of document). It keeps a few pages of
+// lines at most; what it does not keep is freed.
+class LineStore {
+ public:
+  void giveBack(std::vector<Cell> &&line) {
+    if (line.capacity() > 0 && spare_.size() < kMaxSpareLines) spare_.push_back(std::move(line));
+  }
+  // An empty line, with the room of a line given back when there is one.
+  std::vector<Cell> take() {
+    if (spare_.empty()) return {};
+    std::vector<Cell> line = std::move(spare_.back());
+    spare_.pop_back();
+    line.clear();
+    return line;
+  }
+
+ private:
+  static constexpr size_t kMaxSpareLines = 256;
+  std::vector<std::vector<Cell>> spare_;
+};
+
+// Lays out `text` with `format`. `firstLineOfParagraph` chooses the first
+// line's own indent for the first line; every page number of the text shows
+// `pageNumber` (unused when the text has none). The lines are built in the
+// room of `store`'s lines, when one is given.
+Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
+                      bool firstLineOfParagraph, std::string_view pageNumber,
+                      LineStore *store = nullptr);
 
 // The blank lines after each line for a line spacing (240 = single).
 int blankLinesFor(int32_t lineSpacing);

@@ -47,27 +47,33 @@ std::vector<Cell> markerCells(int column, std::string_view marker) {
 
 PageBuilder::PageBuilder(PageSettings settings) : settings_(std::move(settings)) {
   if (settings_.pageLength > 0) {
-    paginator_.emplace(settings_.pageLength, [this](const Sheet &sheet) { writeSheet(sheet); });
+    paginator_.emplace(
+        settings_.pageLength, [this](const Sheet &sheet) { writeSheet(sheet); }, &lineStore_);
   }
 }
 
 void PageBuilder::beginDocument(const DocumentInfo &info) { marginBase_ = info.marginBase; }
 
-void PageBuilder::add(Item::Type type, const Cell &cell) {
-  if ((items_.size() >= kSegmentItemsBeforeCut && type == Item::Type::Space) ||
-      items_.size() >= kSegmentItemsHardCut) {
+void PageBuilder::makeRoom(bool atSpace) {
+  const size_t items = text_.itemCount();
+  if ((items >= kSegmentItemsBeforeCut && atSpace) || items >= kSegmentItemsHardCut) {
     flushSegment();
   }
-  items_.push_back({type, cell});
 }
 
 // Document text: a space is where a line may break. Codes and fields are
-// glyphs throughout, their spaces included.
+// glyphs throughout, their spaces included. A run that ends before the cut
+// could come (every character takes at least a byte) is added whole.
 void PageBuilder::addText(std::string_view utf8, CellKind kind, uint16_t attributes) {
+  if (text_.itemCount() + utf8.size() <= kSegmentItemsBeforeCut) {
+    text_.addCharacters(utf8, kind, attributes);
+    return;
+  }
   for (size_t at = 0; at < utf8.size();) {
+    const size_t start = at;
     const char32_t ch = nextUtf8(utf8, at);
-    const bool breakable = ch == U' ' && kind == CellKind::Text;
-    add(breakable ? Item::Type::Space : Item::Type::Glyph, Cell{ch, kind, attributes});
+    makeRoom(ch == U' ' && kind == CellKind::Text);
+    text_.addCharacters(utf8.substr(start, at - start), kind, attributes);
   }
 }
 
@@ -83,15 +89,16 @@ void PageBuilder::adoptFormat(const ParagraphFormat &format) {
 }
 
 void PageBuilder::flushSegment() {
-  if (items_.empty()) return;
+  if (text_.empty()) return;
   if (paged() && destination_ == Destination::Running) {
-    running_.push_back({format_, items_, firstLineOfParagraph_, false});
+    running_.push_back({format_, text_, firstLineOfParagraph_, false});
   } else {
-    const std::string number = paged() ? std::to_string(paginator_->pageNumber())
-                                       : std::string(kPageNumberPlaceholder);
-    deliver(layoutSegment(items_, format_, firstLineOfParagraph_, number));
+    const std::string number = paged() && text_.hasPageNumber()
+                                   ? std::to_string(paginator_->pageNumber())
+                                   : std::string(kPageNumberPlaceholder);
+    deliver(layoutSegment(text_, format_, firstLineOfParagraph_, number, &lineStore_));
   }
-  items_.clear();
+  text_.clear();
   firstLineOfParagraph_ = false;
   paragraphHasOutput_ = true;
 }
@@ -100,6 +107,7 @@ void PageBuilder::flushSegment() {
 void PageBuilder::deliver(Segment segment) {
   if (!paged()) {
     writeSegment(segment);
+    for (auto &line : segment.lines) lineStore_.giveBack(std::move(line));
     return;
   }
   switch (destination_) {
@@ -159,19 +167,25 @@ void PageBuilder::command(std::string_view utf8, int32_t, uint16_t attributes) {
 
 void PageBuilder::special(Special kind, int32_t code, uint16_t attributes) {
   switch (kind) {
-    case Special::Tab: add(Item::Type::Tab, Cell{U' ', CellKind::Text, attributes}); break;
+    case Special::Tab:
+      makeRoom(false);
+      text_.addTab();
+      break;
     case Special::PageNumber:
-      add(Item::Type::PageNumber, Cell{U'#', CellKind::Field, attributes});
+      makeRoom(false);
+      text_.addPageNumber(attributes);
       break;
     case Special::Date:
       addText(settings_.date.empty() ? kDatePlaceholder : std::string_view(settings_.date),
               CellKind::Field, attributes);
       break;
     case Special::NonBreakingSpace:
-      add(Item::Type::Glyph, Cell{U' ', CellKind::Text, attributes});
+      makeRoom(false);
+      text_.addGlyph(Cell{U' ', CellKind::Text, attributes});
       break;
     case Special::SoftHyphen:
-      add(Item::Type::SoftHyphen, Cell{U' ', CellKind::Text, attributes});
+      makeRoom(false);
+      text_.addSoftHyphen();
       break;
     case Special::PageBreak:
       flushSegment();
@@ -225,7 +239,8 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
     return;
   }
   flushSegment();
-  saved_ = {{}, firstLineOfParagraph_};
+  saved_.text.clear();
+  saved_.firstLineOfParagraph = firstLineOfParagraph_;
   if (kind == kHeaderKind || kind == kFooterKind) {
     destination_ = Destination::Running;
     running_.clear();
@@ -239,11 +254,15 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
 
 void PageBuilder::beginFootnote() {
   const std::u32string mark = superscript(++noteCount_);
-  for (char32_t c : mark) add(Item::Type::Glyph, Cell{c, CellKind::NoteMark, 0});
-  saved_ = {std::move(items_), firstLineOfParagraph_};
-  items_.clear();
-  for (char32_t c : mark) items_.push_back({Item::Type::Glyph, Cell{c, CellKind::Text, 0}});
-  items_.push_back({Item::Type::Space, Cell{}});
+  for (char32_t c : mark) {
+    makeRoom(false);
+    text_.addGlyph(Cell{c, CellKind::NoteMark, 0});
+  }
+  std::swap(saved_.text, text_);
+  saved_.firstLineOfParagraph = firstLineOfParagraph_;
+  text_.clear();
+  for (char32_t c : mark) text_.addGlyph(Cell{c, CellKind::Text, 0});
+  text_.addSpace(Cell{});
   destination_ = Destination::Note;
   noteLines_.clear();
   noteRuleColumn_ = markColumn(kNoteRuleLength);
@@ -260,7 +279,7 @@ void PageBuilder::endOnSheets() {
       if (!paginator_->defineRunning(kind, runningNumber(blockVariant_), running_)) {
         // Too tall to repeat on every page: shown once, here, marked.
         addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
-        for (const auto &line : layOutRunning(running_, paginator_->pageNumber())) {
+        for (const auto &line : layOutRunning(running_, paginator_->pageNumber(), &lineStore_)) {
           paginator_->addBodyLine(line);
         }
         addMarkerLine(blockEndMarker(blockKind_, blockVariant_));
@@ -272,8 +291,8 @@ void PageBuilder::endOnSheets() {
     case Destination::Body: break;
   }
   destination_ = Destination::Body;
-  items_ = std::move(saved_.items);
-  saved_.items.clear();
+  std::swap(text_, saved_.text);
+  saved_.text.clear();
   firstLineOfParagraph_ = saved_.firstLineOfParagraph;
   paragraphHasOutput_ = true;
 }
@@ -281,7 +300,7 @@ void PageBuilder::endOnSheets() {
 // An empty paragraph is an empty line; text that the end of the document
 // cut off makes none when there is nothing of it to show.
 void PageBuilder::endParagraph(bool ended) {
-  if (!items_.empty()) {
+  if (!text_.empty()) {
     flushSegment();
   } else if (!paragraphHasOutput_ && ended) {
     if (paged() && destination_ == Destination::Running) {

@@ -56,13 +56,18 @@ class PageBuilder : public DocumentHandler {
  private:
   // Where the laid-out text of the open subdocument goes on sheets.
   enum class Destination : uint8_t { Body, Running, Note, MarkedBlock };
-  // What the body had gathered when a subdocument began inside it.
+  // What the body had gathered when a subdocument began inside it. The
+  // text is swapped in and out, so that neither loses the room it has
+  // grown (a document with a comment in every paragraph would otherwise
+  // grow the paragraph's arrays anew each time).
   struct SavedBody {
-    std::vector<Item> items;
+    ParagraphText text;
     bool firstLineOfParagraph;
   };
 
-  void add(Item::Type type, const Cell &cell);
+  // Makes room for one more item of the paragraph: a paragraph too long to
+  // hold is laid out in pieces, cut before a space where it can be.
+  void makeRoom(bool atSpace);
   void addText(std::string_view utf8, CellKind kind, uint16_t attributes);
   void adoptFormat(const ParagraphFormat &format);
   // Lays out what has gathered; called before anything that changes the
@@ -78,10 +83,11 @@ class PageBuilder : public DocumentHandler {
   void beginFootnote();
 
   PageSettings settings_;
+  LineStore lineStore_;  // the lines written, whose room the next lines take
   int32_t marginBase_ = 0;
   std::optional<int32_t> shift_;  // decided by the first paragraph
   ParagraphFormat format_;
-  std::vector<Item> items_;
+  ParagraphText text_;
   bool firstLineOfParagraph_ = true;
   bool paragraphHasOutput_ = false;
   bool blockOpen_ = false;

@@ -36,24 +36,26 @@ void appendLines(std::vector<std::vector<Cell>> &out, const Segment &segment) {
 
 }  // namespace
 
-std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page) {
+std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page,
+                                             LineStore *store) {
   std::vector<std::vector<Cell>> lines;
   const std::string number = std::to_string(page);
   for (const RunningPiece &piece : running) {
     const Segment segment =
         piece.emptyLine ? Segment{&piece.format, {{}}, blankLinesFor(piece.format.lineSpacing)}
-                        : layoutSegment(piece.items, piece.format, piece.firstLineOfParagraph,
-                                        number);
+                        : layoutSegment(piece.text, piece.format, piece.firstLineOfParagraph,
+                                        number, store);
     appendLines(lines, segment);
   }
   return lines;
 }
 
-Paginator::Paginator(int pageLength, SheetOutput output)
+Paginator::Paginator(int pageLength, SheetOutput output, LineStore *store)
     : length_(pageLength),
       top_(pageLength >= kShortestPageWithMargins ? kMarginLines : 0),
       bottom_(top_),
-      output_(std::move(output)) {}
+      output_(std::move(output)),
+      store_(store) {}
 
 // Number 1 stands on odd pages, and on every page when there is no number
 // 2; number 2 on even pages; a header without a number on every page that
@@ -70,7 +72,7 @@ const Running *Paginator::runningFor(RunningKind kind, int page) const {
 void Paginator::refreshRunning() {
   const auto linesOf = [&](RunningKind kind) {
     const Running *r = runningFor(kind, page_);
-    return r != nullptr ? layOutRunning(*r, page_) : std::vector<std::vector<Cell>>{};
+    return r != nullptr ? layOutRunning(*r, page_, store_) : std::vector<std::vector<Cell>>{};
   };
   headerLines_ = linesOf(RunningKind::Header);
   footerLines_ = linesOf(RunningKind::Footer);
@@ -173,6 +175,9 @@ void Paginator::finishPage() {
   for (const auto &l : footer) out.push_back({l, LineRole::Footer});
   while (!out.empty() && out.back().cells.empty()) out.pop_back();
   output_(sheet);
+  if (store_ != nullptr) {
+    for (SheetLine &line : sheet.lines) store_->giveBack(std::move(line.cells));
+  }
   anySheet_ = true;
   ++page_;
   body_.clear();

@@ -44,7 +44,7 @@ struct Sheet {
 // unlaid, so that every page sets its own number into them.
 struct RunningPiece {
   ParagraphFormat format;
-  std::vector<Item> items;
+  ParagraphText text;
   bool firstLineOfParagraph = true;
   bool emptyLine = false;  // an empty paragraph: one empty line
 };
@@ -52,13 +52,16 @@ using Running = std::vector<RunningPiece>;
 
 enum class RunningKind : uint8_t { Header, Footer };
 
-// The lines of `running` for page `page`.
-std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page);
+// The lines of `running` for page `page`, built in the room of `store`'s
+// lines when one is given.
+std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page,
+                                             LineStore *store = nullptr);
 
 class Paginator {
  public:
   using SheetOutput = std::function<void(const Sheet &)>;
-  Paginator(int pageLength, SheetOutput output);
+  // The lines of every sheet written go to `store`, when one is given.
+  Paginator(int pageLength, SheetOutput output, LineStore *store = nullptr);
 
   int pageNumber() const { return page_; }
 
@@ -93,6 +96,7 @@ class Paginator {
 
   int length_, top_, bottom_;
   SheetOutput output_;
+  LineStore *store_;
   int page_ = 1;
   bool anySheet_ = false;
   std::vector<std::vector<Cell>> body_;

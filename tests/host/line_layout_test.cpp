@@ -1,6 +1,7 @@
 // Line layout on its own: a paragraph's items and a format in, the lines of
 // the page out. Items are written as a string: '|' a tab, '~' a
-// non-breaking space, '^' a soft hyphen; every other character is itself.
+// non-breaking space, '^' a soft hyphen, '#' the page number; every other
+// character is itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,24 +15,25 @@ namespace {
 using m11view::Alignment;
 using m11view::Cell;
 using m11view::CellKind;
-using m11view::Item;
 using m11view::layoutSegment;
 using m11view::ParagraphFormat;
+using m11view::ParagraphText;
 using m11view::TabKind;
 using m11view::TabStopFormat;
 
 constexpr int32_t kColumn = 144;
 
-std::vector<Item> items(const std::string &text) {
-  std::vector<Item> list;
+ParagraphText items(const std::string &text) {
+  ParagraphText list;
   for (size_t at = 0; at < text.size();) {
     const char32_t c = m11view::nextUtf8(text, at);
     switch (c) {
-      case U'|': list.push_back({Item::Type::Tab, Cell{}}); break;
-      case U'~': list.push_back({Item::Type::Glyph, Cell{}}); break;
-      case U'^': list.push_back({Item::Type::SoftHyphen, Cell{}}); break;
-      case U' ': list.push_back({Item::Type::Space, Cell{}}); break;
-      default: list.push_back({Item::Type::Glyph, Cell{c, CellKind::Text, 0}});
+      case U'|': list.addTab(); break;
+      case U'~': list.addGlyph(Cell{}); break;
+      case U'^': list.addSoftHyphen(); break;
+      case U' ': list.addSpace(Cell{}); break;
+      case U'#': list.addPageNumber(0); break;
+      default: list.addGlyph(Cell{c, CellKind::Text, 0});
     }
   }
   return list;
@@ -156,6 +158,47 @@ TEST(LineLayoutSpacing, BlankLinesFollowEveryLineForEachSingleLineAboveSingle) {
     f.lineSpacing = spacing;
     EXPECT_EQ(layoutSegment(items("x"), f, true, "").blankLinesAfterEachLine, blanks) << spacing;
   }
+}
+
+// The page number is known only when the text is laid out: its digits
+// become part of the word around it, so a soft hyphen after them breaks
+// after the digits, and a word made longer by them may wrap.
+TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
+  struct Case {
+    const char *text;
+    std::string_view number;
+    const char *expected;
+  };
+  for (const Case &c : std::vector<Case>{{"x ab#^cdefgh", "123", "x ab123-\ncdefgh\n"},
+                                         {"x ab#^cdefgh", "#", "x ab#-\ncdefgh\n"},
+                                         {"p# of #", "7", "p7 of 7\n"},
+                                         {"x #####", "10", "x\n10101010\n10\n"}}) {
+    const auto s = layoutSegment(items(c.text), format(8), true, c.number);
+    EXPECT_EQ(render(s), c.expected) << c.text << " with " << c.number;
+    for (const auto &line : s.lines) {
+      for (const Cell &cell : line) {
+        if (cell.ch >= U'0' && cell.ch <= U'9') {
+          EXPECT_EQ(cell.kind, CellKind::Field) << c.text;
+        }
+      }
+    }
+  }
+}
+
+// Lines built in the room of lines already written hold nothing of them.
+TEST(LineLayoutStore, LinesBuiltInTheRoomOfWrittenLinesAreTheSame) {
+  m11view::LineStore store;
+  for (int i = 0; i < 3; ++i) {
+    store.giveBack(std::vector<Cell>(40, Cell{U'z', CellKind::Code, 7}));
+  }
+  store.giveBack({});  // no room: not kept
+  const ParagraphFormat f = format(12, Alignment::Justify);
+  const std::string text = "aa bb cc dd ee ff gg";
+  const auto expected = render(layoutSegment(items(text), f, true, ""));
+  EXPECT_EQ(render(layoutSegment(items(text), f, true, "", &store)), expected);
+  EXPECT_EQ(expected, "aa bb cc  dd\nee ff gg\n");
+  const std::vector<Cell> spare = store.take();
+  EXPECT_TRUE(spare.empty());
 }
 
 // Damaged rulers give positions far beyond any paper: lines stay bounded.

@@ -13,7 +13,6 @@ namespace {
 
 using m11view::Cell;
 using m11view::CellKind;
-using m11view::Item;
 using m11view::Paginator;
 using m11view::Running;
 using m11view::RunningKind;
@@ -36,10 +35,9 @@ Running running(const std::string &text) {
   piece.format.marginRight = 40 * 144;
   for (char c : text) {
     if (c == '#') {
-      piece.items.push_back({Item::Type::PageNumber, Cell{U'#', CellKind::Field, 0}});
+      piece.text.addPageNumber(0);
     } else {
-      piece.items.push_back({c == ' ' ? Item::Type::Space : Item::Type::Glyph,
-                             Cell{static_cast<char32_t>(c), CellKind::Text, 0}});
+      piece.text.addCharacters(std::string(1, c), CellKind::Text, 0);
     }
   }
   return {piece};
