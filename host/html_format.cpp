@@ -1,6 +1,7 @@
 #include "html_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "cell_text.h"
@@ -77,25 +78,39 @@ std::string_view kindClass(CellKind kind) {
   return "";
 }
 
-std::string classesOf(const Cell &cell) {
-  std::string classes;
+// The classes of a cell's look, separated by spaces, at `out`; returns the
+// end, which is `out` itself for plain text.
+char *writeClasses(const Cell &cell, char *out) {
+  char *const start = out;
+  const auto add = [&](std::string_view name) {
+    if (out != start) *out++ = ' ';
+    out = std::copy(name.begin(), name.end(), out);
+  };
   for (const auto &a : kAttributes) {
-    if ((cell.attributes & a.bit) != 0) {
-      if (!classes.empty()) classes.push_back(' ');
-      classes.append(a.cssClass);
-    }
+    if ((cell.attributes & a.bit) != 0) add(a.cssClass);
   }
   const std::string_view k = kindClass(cell.kind);
-  if (!k.empty()) {
-    if (!classes.empty()) classes.push_back(' ');
-    classes.append(k);
-  }
-  return classes;
+  if (!k.empty()) add(k);
+  return out;
 }
+
+// The longest the classes of a look take: every attribute and the longest
+// kind, each after a space.
+constexpr size_t kMaxClassesBytes = [] {
+  size_t bytes = std::string_view("leader").size();
+  for (const auto &a : kAttributes) bytes += a.cssClass.size() + 1;
+  return bytes;
+}();
+
+constexpr std::string_view kSpanOpen = "<span class=\"";
+constexpr std::string_view kSpanOpenEnd = "\">";
+constexpr std::string_view kSpanClose = "</span>";
+constexpr size_t kMaxSpanBytes =
+    kSpanOpen.size() + kMaxClassesBytes + kSpanOpenEnd.size() + kSpanClose.size();
 
 // The entity for a character that HTML gives a meaning to; empty for the
 // others. Every piece of document text and every name goes through here.
-std::string_view entityFor(char32_t ch) {
+constexpr std::string_view entityFor(char32_t ch) {
   switch (ch) {
     case U'&': return "&amp;";
     case U'<': return "&lt;";
@@ -106,13 +121,140 @@ std::string_view entityFor(char32_t ch) {
   }
 }
 
+// The same for the ASCII characters, looked up rather than searched for.
+constexpr auto kAsciiEntities = [] {
+  std::array<std::string_view, 0x80> entities{};
+  for (char32_t c = 0; c < entities.size(); ++c) entities[c] = entityFor(c);
+  return entities;
+}();
+
 // The longest a cell's character takes: an entity of 6 bytes ("&quot;").
 constexpr size_t kMaxEscapedCellBytes = 6;
 
-char *writeEscaped(const Cell &cell, char *out) {
-  const std::string_view entity = entityFor(cell.ch);
-  if (entity.empty()) return encodeUtf8(cell.ch, out);
-  return std::copy(entity.begin(), entity.end(), out);
+// Whether a character needs an entity: the cases of entityFor. '&' and
+// '\'' differ only in the lowest bit, '<' and '>' only in the second, so
+// three comparisons do, and need no branch.
+constexpr bool needsEntity(char32_t c) {
+  return ((c | 1) == U'\'') | ((c | 2) == U'>') | (c == U'"');
+}
+
+// What sets a cell's classes, in one number.
+constexpr uint32_t lookOf(const Cell &cell) {
+  return uint32_t{cell.attributes} << 8 | static_cast<uint8_t>(cell.kind);
+}
+
+#if defined(__SSE2__)
+// Bytes of 0xFF where `bytes` holds a character that needs an entity, as
+// needsEntity.
+__m128i entityBytes(__m128i bytes) {
+  const auto is = [](__m128i b, char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+  return _mm_or_si128(_mm_or_si128(is(_mm_or_si128(bytes, _mm_set1_epi8(1)), '\''),
+                                   is(_mm_or_si128(bytes, _mm_set1_epi8(2)), '>')),
+                      is(bytes, '"'));
+}
+#endif
+
+// Writes the low byte of every cell's character at `out` and says whether
+// that is the escaped text of the cells as one run of the look of `look`:
+// every cell of that look and an ASCII character without an entity. Most
+// lines are one such run, found so in 3 instructions a cell.
+bool writeIfPlainRun(const Cell *first, const Cell *last, const Cell &look, char *out) {
+#if defined(__SSE2__)
+  const __m128i lookPair = CellBlock::lookPair(look);
+  __m128i high = _mm_setzero_si128();
+  __m128i otherLookOrEntity = _mm_setzero_si128();
+  const Cell space{U' ', look.kind, look.attributes};
+  writeByBlocks(first, last, space, out, [&](const CellBlock &block) {
+    const __m128i bytes = block.characterBytes();
+    high = _mm_or_si128(high, bytes);
+    otherLookOrEntity = _mm_or_si128(otherLookOrEntity, entityBytes(bytes));
+    otherLookOrEntity = _mm_or_si128(otherLookOrEntity, block.lookDifferences(lookPair));
+    return bytes;
+  });
+  return !anyHighByte(high) && !anyBit(otherLookOrEntity);
+#else
+  char32_t seen = 0;
+  uint32_t otherLookOrEntity = 0;
+  for (const Cell *cell = first; cell != last; ++cell) {
+    seen |= cell->ch;
+    otherLookOrEntity |= (lookOf(*cell) ^ lookOf(look)) | needsEntity(cell->ch);
+    *out++ = static_cast<char>(cell->ch);
+  }
+  return seen < 0x80 && otherLookOrEntity == 0;
+#endif
+}
+
+// The characters of [first, last), escaped, at `out`, which has room for
+// kMaxEscapedCellBytes a cell; returns the end.
+char *writeEscaped(const Cell *first, const Cell *last, char *out) {
+  for (const Cell *cell = first; cell != last; ++cell) {
+    if (cell->ch >= 0x80) {
+      out = encodeUtf8(cell->ch, out);
+      continue;
+    }
+    const std::string_view entity = kAsciiEntities[cell->ch];
+    if (entity.empty()) {
+      *out++ = static_cast<char>(cell->ch);
+    } else {
+      out = std::copy(entity.begin(), entity.end(), out);
+    }
+  }
+  return out;
+}
+
+// The opening and the closing tag of the span of a look's classes, none
+// for plain text.
+struct SpanTags {
+  explicit SpanTags(const Cell &look)
+      : classes(names, static_cast<size_t>(writeClasses(look, names) - names)) {}
+  char *open(char *out) const {
+    if (classes.empty()) return out;
+    out = std::copy(kSpanOpen.begin(), kSpanOpen.end(), out);
+    out = std::copy(classes.begin(), classes.end(), out);
+    return std::copy(kSpanOpenEnd.begin(), kSpanOpenEnd.end(), out);
+  }
+  char *close(char *out) const {
+    if (classes.empty()) return out;
+    return std::copy(kSpanClose.begin(), kSpanClose.end(), out);
+  }
+
+  char names[kMaxClassesBytes];
+  std::string_view classes;
+};
+
+// A run of cells of one look, in its span, at `out`, which has room for
+// kMaxSpanBytes and kMaxEscapedCellBytes a cell; returns the end.
+char *writeRun(const Cell *first, const Cell *last, char *out) {
+  const SpanTags span(*first);
+  char *const text = span.open(out);
+  if (writeIfPlainRun(first, last, *first, text)) {
+    out = text + (last - first);
+  } else {
+    out = writeEscaped(first, last, text);
+  }
+  return span.close(out);
+}
+
+// The cells [first, last) (not empty) at `out` if they are one plain run
+// of the first's look, as most lines are, given room for kMaxSpanBytes and
+// a byte a cell; returns the end, or nullptr if they are not (and what it
+// wrote is of no use).
+char *writeIfOnePlainRun(const Cell *first, const Cell *last, char *out) {
+  const SpanTags span(*first);
+  char *const text = span.open(out);
+  if (!writeIfPlainRun(first, last, *first, text)) return nullptr;
+  return span.close(text + (last - first));
+}
+
+// The cells [first, last) as runs of one look, each in room made for it.
+void appendRuns(std::string &o, const Cell *first, const Cell *last) {
+  while (first != last) {
+    const Cell *const runEnd = std::find_if_not(
+        first + 1, last, [look = lookOf(*first)](const Cell &c) { return lookOf(c) == look; });
+    const size_t room = kMaxSpanBytes + kMaxEscapedCellBytes * static_cast<size_t>(runEnd - first);
+    appendWritten(o, room, [&](char *out) { return writeRun(first, runEnd, out); });
+    first = runEnd;
+  }
 }
 
 std::string_view alignmentClass(Alignment alignment) {
@@ -167,26 +309,21 @@ void HtmlFormat::endDocument(const DocumentEnd &end) {
 }
 
 // Cells with the same classes share one span; plain text needs none.
-void HtmlFormat::writeLine(const std::vector<Cell> &line, std::string_view role) {
-  std::string &o = out_.text();
+void appendHtmlLine(std::string &o, const std::vector<Cell> &line, std::string_view role) {
   o.append("<div class=\"l");
   if (!role.empty()) o.append(" ").append(role);
   o.append("\">");
-  size_t i = 0;
-  while (i < line.size()) {
-    const Cell &first = line[i];
-    const std::string classes = classesOf(first);
-    const auto sameLook = [&first](const Cell &c) {
-      return c.attributes == first.attributes && c.kind == first.kind;
-    };
-    const auto runEnd =
-        std::find_if_not(line.begin() + static_cast<long>(i) + 1, line.end(), sameLook);
-    const auto end = static_cast<size_t>(runEnd - line.begin());
-    if (!classes.empty()) o.append("<span class=\"").append(classes).append("\">");
-    appendCells(o, line.data() + i, line.data() + end, kMaxEscapedCellBytes, writeEscaped);
-    if (!classes.empty()) o.append("</span>");
-    i = end;
+  const Cell *const first = line.data();
+  const Cell *const last = first + line.size();
+  bool written = first == last;
+  if (!written) {
+    appendWritten(o, kMaxSpanBytes + line.size(), [&](char *out) {
+      char *const end = writeIfOnePlainRun(first, last, out);
+      written = end != nullptr;
+      return written ? end : out;
+    });
   }
+  if (!written) appendRuns(o, first, last);
   o.append("</div>\n");
 }
 
@@ -197,7 +334,7 @@ void HtmlFormat::writeSegment(const Segment &segment) {
     o.append(" gap").append(std::to_string(segment.blankLinesAfterEachLine));
   }
   o.append("\">\n");
-  for (const auto &line : segment.lines) writeLine(line);
+  for (const auto &line : segment.lines) appendHtmlLine(o, line);
   o.append("</div>\n");
   out_.flushIfFull();
 }
@@ -265,7 +402,7 @@ void HtmlFormat::writeSheet(const Sheet &sheet) {
     o.append(style);
   }
   o.append(">\n");
-  for (const SheetLine &line : sheet.lines) writeLine(line.cells, roleClass(line.role));
+  for (const SheetLine &line : sheet.lines) appendHtmlLine(o, line.cells, roleClass(line.role));
   o.append("</section>\n");
   out_.flushIfFull();
 }
