@@ -2,15 +2,21 @@
 //
 // Output is written into room made for it once, at its longest encoding,
 // rather than byte by byte with push_back, which checks the room for every
-// byte. Most lines hold nothing but ASCII, so the characters of a line are
-// first copied one byte a cell without a look at what they are, 16 cells
-// at a time with SSE2 where there is SSE2 (CellBlock below), and only a
-// line found to hold some other character is written again through the
-// UTF-8 encoder. On 8 MB of prose (callgrind) this takes the text view's
-// writing of the sheets from 94M to 25M instructions, 5% of the whole view.
+// byte. Most characters are ASCII, one byte each, so a line is copied a
+// block of 16 cells at a time with SSE2 where there is SSE2 (CellBlock),
+// for as long as its cells need nothing else (writeWhilePlain), and only
+// the cells that do go one at a time through the UTF-8 encoder (and in
+// HTML the entities and the spans). Instructions of the writing of the
+// sheets before and after, on the 8 MB documents (callgrind):
+//              prose    office   escapes  commands
+//   text     101M 43M  98M 45M  91M 68M   90M 72M
+//   HTML     223M 91M 256M 136M 348M 278M 208M 157M
+// which is 5% and 4% of the whole text view on prose and office, and 10%
+// and 8% of the HTML view.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,34 +95,35 @@ class CellBlock {
     return _mm_and_si128(differences, lookBytes);
   }
 
+  // A bit for each cell, the first cell's lowest, set where its kind or
+  // attributes differ from those of `lookPair`.
+  uint32_t otherLookCells(__m128i lookPair) const {
+    const __m128i lookBytes = _mm_set_epi32(static_cast<int>(0xFFFF00FF), 0,
+                                            static_cast<int>(0xFFFF00FF), 0);
+    const auto sameLooks = [&](size_t i) {
+      const auto differences = [&](size_t j) {
+        return _mm_castsi128_ps(_mm_and_si128(_mm_xor_si128(pairs_[j], lookPair), lookBytes));
+      };
+      const __m128i looks = _mm_castps_si128(
+          _mm_shuffle_ps(differences(i), differences(i + 1), _MM_SHUFFLE(3, 1, 3, 1)));
+      return _mm_cmpeq_epi32(looks, _mm_setzero_si128());
+    };
+    const __m128i low = _mm_packs_epi32(sameLooks(0), sameLooks(2));
+    const __m128i high = _mm_packs_epi32(sameLooks(4), sameLooks(6));
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & 0xFFFF;
+  }
+
  private:
   static constexpr size_t kPairs = kCells / 2;
   __m128i pairs_[kPairs];
 };
 
-// Writes at `out` the character bytes (CellBlock::characterBytes) of the
-// cells [first, last) that `survey(block)` returns for blocks of them, one
-// byte a cell. The last block of a line ends at its last cell and may take
-// in cells of the block before it again; a line shorter than a block is
-// copied into one, after it copies of `filler`.
-template <typename Survey>
-void writeByBlocks(const Cell *first, const Cell *last, const Cell &filler, char *out,
-                   Survey survey) {
-  constexpr size_t kCells = CellBlock::kCells;
-  const auto count = static_cast<size_t>(last - first);
-  if (count < kCells) {
-    Cell cells[kCells];
-    std::fill(std::copy(first, last, cells), cells + kCells, filler);
-    char bytes[kCells];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), survey(CellBlock(cells)));
-    std::copy_n(bytes, count, out);
-    return;
-  }
-  for (size_t at = 0;; at += kCells) {
-    at = std::min(at, count - kCells);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), survey(CellBlock(first + at)));
-    if (at == count - kCells) return;
-  }
+// The cells [first, last), fewer than a block, followed by copies of
+// `filler`, as a block.
+inline CellBlock paddedBlock(const Cell *first, const Cell *last, const Cell &filler) {
+  Cell cells[CellBlock::kCells];
+  std::fill(std::copy(first, last, cells), cells + CellBlock::kCells, filler);
+  return CellBlock(cells);
 }
 
 // Whether any byte of `bytes` is 0x80 or more.
@@ -128,32 +135,71 @@ inline bool anyBit(__m128i bits) {
 }
 #endif
 
-// Writes the low byte of every cell's character at `out` and says whether
-// they were all ASCII, in which case that is their UTF-8.
-inline bool writeIfAscii(const Cell *first, const Cell *last, char *out) {
+// The cells of a block that writeWhilePlain below copies no further than.
+inline constexpr size_t kCellsAtATime = 16;
+
+// Writes at `out` the characters of the cells from `first` on, one byte
+// each, for as long as they are plain as `stops` sees it; returns how many
+// it wrote. With SSE2 `stops(block, bytes)` returns a bit for each cell of
+// a block (the first cell's lowest) that is not plain, given the block's
+// characterBytes, and may write bytes up to a block past those it reports;
+// without, `stops(cell)` says whether a cell is not plain. `filler` is a
+// plain cell.
+//
+// Block by block: the last block ends at the last cell and takes in again
+// `overlap` cells that the block before it found plain, writing their bytes
+// again as they were; a block of fewer cells is padded with `filler`.
+template <typename Stops>
+size_t writeWhilePlain(const Cell *first, const Cell *last, const Cell &filler, char *out,
+                       Stops stops) {
 #if defined(__SSE2__)
-  __m128i high = _mm_setzero_si128();
-  writeByBlocks(first, last, Cell{}, out, [&high](const CellBlock &block) {
+  constexpr size_t kCells = CellBlock::kCells;
+  static_assert(kCellsAtATime == kCells);
+  const auto count = static_cast<size_t>(last - first);
+  size_t written = 0;
+  for (; count - written >= kCells; written += kCells) {
+    const CellBlock block(first + written);
     const __m128i bytes = block.characterBytes();
-    high = _mm_or_si128(high, bytes);
-    return bytes;
-  });
-  return !anyHighByte(high);
-#else
-  char32_t seen = 0;
-  for (const Cell *cell = first; cell != last; ++cell) {
-    seen |= cell->ch;
-    *out++ = static_cast<char>(cell->ch);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + written), bytes);
+    const uint32_t notPlain = stops(block, bytes);
+    if (notPlain != 0) return written + static_cast<size_t>(std::countr_zero(notPlain));
   }
-  return seen < 0x80;
+  const size_t rest = count - written;
+  if (rest == 0) return written;
+  const size_t overlap = written >= kCells ? kCells - rest : 0;
+  const CellBlock block = overlap > 0 ? CellBlock(last - kCells) : paddedBlock(first, last, filler);
+  const __m128i bytes = block.characterBytes();
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out + written - overlap), bytes);
+  const uint32_t notPlain = stops(block, bytes) >> overlap;
+  return written + std::min(static_cast<size_t>(std::countr_zero(notPlain)), rest);
+#else
+  (void)filler;
+  const Cell *cell = first;
+  for (; cell != last && !stops(*cell); ++cell) *out++ = static_cast<char>(cell->ch);
+  return static_cast<size_t>(cell - first);
 #endif
 }
 
 // The UTF-8 of the characters of [first, last) at `out`, which has room for
-// kMaxUtf8CellBytes a cell; returns the end.
+// kMaxUtf8CellBytes a cell and kCellsAtATime more; returns the end. Runs of
+// ASCII go by blocks; a character that is not ASCII and the cells after it,
+// up to a block's worth, go through the encoder one at a time, so that a
+// line dense with such characters costs little more than without blocks.
 inline char *writeUtf8(const Cell *first, const Cell *last, char *out) {
-  if (writeIfAscii(first, last, out)) return out + (last - first);
-  for (const Cell *cell = first; cell != last; ++cell) out = encodeUtf8(cell->ch, out);
+#if defined(__SSE2__)
+  const auto notAscii = [](const CellBlock &, __m128i bytes) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(bytes));
+  };
+#else
+  const auto notAscii = [](const Cell &cell) { return cell.ch >= 0x80; };
+#endif
+  for (const Cell *cell = first; cell != last;) {
+    const size_t ascii = writeWhilePlain(cell, last, Cell{}, out, notAscii);
+    cell += ascii;
+    out += ascii;
+    const Cell *const end = cell + std::min(static_cast<size_t>(last - cell), kCellsAtATime);
+    for (; cell != end; ++cell) out = encodeUtf8(cell->ch, out);
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 
 #include "cell_text.h"
@@ -131,21 +132,15 @@ constexpr auto kAsciiEntities = [] {
 // The longest a cell's character takes: an entity of 6 bytes ("&quot;").
 constexpr size_t kMaxEscapedCellBytes = 6;
 
-// Whether a character needs an entity: the cases of entityFor. '&' and
-// '\'' differ only in the lowest bit, '<' and '>' only in the second, so
-// three comparisons do, and need no branch.
-constexpr bool needsEntity(char32_t c) {
-  return ((c | 1) == U'\'') | ((c | 2) == U'>') | (c == U'"');
-}
-
 // What sets a cell's classes, in one number.
 constexpr uint32_t lookOf(const Cell &cell) {
   return uint32_t{cell.attributes} << 8 | static_cast<uint8_t>(cell.kind);
 }
 
 #if defined(__SSE2__)
-// Bytes of 0xFF where `bytes` holds a character that needs an entity, as
-// needsEntity.
+// Bytes of 0xFF where `bytes` holds a character that entityFor escapes.
+// '&' and '\'' differ only in the lowest bit, '<' and '>' only in the
+// second, so three comparisons do.
 __m128i entityBytes(__m128i bytes) {
   const auto is = [](__m128i b, char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
   return _mm_or_si128(_mm_or_si128(is(_mm_or_si128(bytes, _mm_set1_epi8(1)), '\''),
@@ -154,52 +149,38 @@ __m128i entityBytes(__m128i bytes) {
 }
 #endif
 
-// Writes the low byte of every cell's character at `out` and says whether
-// that is the escaped text of the cells as one run of the look of `look`:
-// every cell of that look and an ASCII character without an entity. Most
-// lines are one such run, found so in 3 instructions a cell.
-bool writeIfPlainRun(const Cell *first, const Cell *last, const Cell &look, char *out) {
-#if defined(__SSE2__)
-  const __m128i lookPair = CellBlock::lookPair(look);
-  __m128i high = _mm_setzero_si128();
-  __m128i otherLookOrEntity = _mm_setzero_si128();
+// Writes at `out` the characters of the cells from `first` on, one byte
+// each, as long as they are ASCII characters without an entity and of the
+// look of `look`; returns how many it wrote, and may write up to
+// kCellsAtATime bytes more. Most lines are one such run, and most of the
+// runs of the others.
+size_t writePlainCells(const Cell *first, const Cell *last, const Cell &look, char *out) {
   const Cell space{U' ', look.kind, look.attributes};
-  writeByBlocks(first, last, space, out, [&](const CellBlock &block) {
-    const __m128i bytes = block.characterBytes();
-    high = _mm_or_si128(high, bytes);
-    otherLookOrEntity = _mm_or_si128(otherLookOrEntity, entityBytes(bytes));
-    otherLookOrEntity = _mm_or_si128(otherLookOrEntity, block.lookDifferences(lookPair));
-    return bytes;
+#if defined(__SSE2__)
+  // Most blocks are plain throughout, which takes fewer instructions to
+  // find than where the first cell that is not lies.
+  const __m128i lookPair = CellBlock::lookPair(look);
+  return writeWhilePlain(first, last, space, out, [&](const CellBlock &block, __m128i bytes) {
+    const __m128i notPlain = _mm_or_si128(bytes, entityBytes(bytes));
+    if (!anyHighByte(notPlain) && !anyBit(block.lookDifferences(lookPair))) return 0u;
+    return static_cast<uint32_t>(_mm_movemask_epi8(notPlain)) | block.otherLookCells(lookPair);
   });
-  return !anyHighByte(high) && !anyBit(otherLookOrEntity);
 #else
-  char32_t seen = 0;
-  uint32_t otherLookOrEntity = 0;
-  for (const Cell *cell = first; cell != last; ++cell) {
-    seen |= cell->ch;
-    otherLookOrEntity |= (lookOf(*cell) ^ lookOf(look)) | needsEntity(cell->ch);
-    *out++ = static_cast<char>(cell->ch);
-  }
-  return seen < 0x80 && otherLookOrEntity == 0;
+  return writeWhilePlain(first, last, space, out, [&look](const Cell &cell) {
+    return cell.ch >= 0x80 || !kAsciiEntities[cell.ch].empty() || lookOf(cell) != lookOf(look);
+  });
 #endif
 }
 
-// The characters of [first, last), escaped, at `out`, which has room for
-// kMaxEscapedCellBytes a cell; returns the end.
-char *writeEscaped(const Cell *first, const Cell *last, char *out) {
-  for (const Cell *cell = first; cell != last; ++cell) {
-    if (cell->ch >= 0x80) {
-      out = encodeUtf8(cell->ch, out);
-      continue;
-    }
-    const std::string_view entity = kAsciiEntities[cell->ch];
-    if (entity.empty()) {
-      *out++ = static_cast<char>(cell->ch);
-    } else {
-      out = std::copy(entity.begin(), entity.end(), out);
-    }
+// A cell's character, escaped, at `out`; returns the end.
+char *writeEscaped(const Cell &cell, char *out) {
+  if (cell.ch >= 0x80) return encodeUtf8(cell.ch, out);
+  const std::string_view entity = kAsciiEntities[cell.ch];
+  if (entity.empty()) {
+    *out++ = static_cast<char>(cell.ch);
+    return out;
   }
-  return out;
+  return std::copy(entity.begin(), entity.end(), out);
 }
 
 // The opening and the closing tag of the span of a look's classes, none
@@ -222,39 +203,33 @@ struct SpanTags {
   std::string_view classes;
 };
 
-// A run of cells of one look, in its span, at `out`, which has room for
-// kMaxSpanBytes and kMaxEscapedCellBytes a cell; returns the end.
-char *writeRun(const Cell *first, const Cell *last, char *out) {
-  const SpanTags span(*first);
-  char *const text = span.open(out);
-  if (writeIfPlainRun(first, last, *first, text)) {
-    out = text + (last - first);
-  } else {
-    out = writeEscaped(first, last, text);
-  }
-  return span.close(out);
-}
-
-// The cells [first, last) (not empty) at `out` if they are one plain run
-// of the first's look, as most lines are, given room for kMaxSpanBytes and
-// a byte a cell; returns the end, or nullptr if they are not (and what it
-// wrote is of no use).
-char *writeIfOnePlainRun(const Cell *first, const Cell *last, char *out) {
-  const SpanTags span(*first);
-  char *const text = span.open(out);
-  if (!writeIfPlainRun(first, last, *first, text)) return nullptr;
-  return span.close(text + (last - first));
-}
-
-// The cells [first, last) as runs of one look, each in room made for it.
+// The cells [first, last) as runs of one look in their spans, in one pass.
+// Each run starts with room for its span and for the rest of the line at
+// its longest, which the room left by the runs before it mostly holds.
 void appendRuns(std::string &o, const Cell *first, const Cell *last) {
-  while (first != last) {
-    const Cell *const runEnd = std::find_if_not(
-        first + 1, last, [look = lookOf(*first)](const Cell &c) { return lookOf(c) == look; });
-    const size_t room = kMaxSpanBytes + kMaxEscapedCellBytes * static_cast<size_t>(runEnd - first);
-    appendWritten(o, room, [&](char *out) { return writeRun(first, runEnd, out); });
-    first = runEnd;
+  size_t used = o.size();
+  for (const Cell *cell = first; cell != last;) {
+    const size_t room = used + kMaxSpanBytes + kCellsAtATime +
+                        kMaxEscapedCellBytes * static_cast<size_t>(last - cell);
+    if (o.size() < room) o.resize(room);
+    const Cell &look = *cell;
+    const SpanTags span(look);
+    char *out = span.open(o.data() + used);
+    while (cell != last) {
+      const size_t plain = writePlainCells(cell, last, look, out);
+      cell += plain;
+      out += plain;
+      // A cell that is not plain, and those after it of the look up to a
+      // block's worth, one at a time, so that a run dense with such cells
+      // costs little more than without blocks.
+      const Cell *const end = cell + std::min(static_cast<size_t>(last - cell), kCellsAtATime);
+      for (; cell != end && lookOf(*cell) == lookOf(look); ++cell) out = writeEscaped(*cell, out);
+      if (cell != end) break;
+    }
+    out = span.close(out);
+    used = static_cast<size_t>(out - o.data());
   }
+  o.resize(used);
 }
 
 std::string_view alignmentClass(Alignment alignment) {
@@ -313,17 +288,7 @@ void appendHtmlLine(std::string &o, const std::vector<Cell> &line, std::string_v
   o.append("<div class=\"l");
   if (!role.empty()) o.append(" ").append(role);
   o.append("\">");
-  const Cell *const first = line.data();
-  const Cell *const last = first + line.size();
-  bool written = first == last;
-  if (!written) {
-    appendWritten(o, kMaxSpanBytes + line.size(), [&](char *out) {
-      char *const end = writeIfOnePlainRun(first, last, out);
-      written = end != nullptr;
-      return written ? end : out;
-    });
-  }
-  if (!written) appendRuns(o, first, last);
+  appendRuns(o, line.data(), line.data() + line.size());
   o.append("</div>\n");
 }
 

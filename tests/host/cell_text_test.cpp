@@ -80,7 +80,7 @@ std::string htmlEach(const std::vector<Cell> &line, std::string_view role) {
 
 std::string utf8Written(const std::vector<Cell> &line) {
   std::string text = "before";
-  appendWritten(text, line.size() * kMaxUtf8CellBytes, [&line](char *out) {
+  appendWritten(text, line.size() * kMaxUtf8CellBytes + kCellsAtATime, [&line](char *out) {
     return writeUtf8(line.data(), line.data() + line.size(), out);
   });
   return text.substr(6);
