@@ -47,9 +47,11 @@ void appendWritten(std::string &text, size_t maxBytes, Write write) {
 #if defined(__SSE2__)
 // Sixteen cells in SSE2 registers. The compiler's own vectors for a loop
 // over cells spend most of their instructions taking the fields apart (the
-// copy of the characters below takes it 2.6 instructions a cell, the HTML
-// view's check of the looks 8); these read the cells as they lie, eight
-// bytes each, two to a register.
+// copy of the characters takes it 2.6 instructions a cell, the HTML view's
+// check of the looks 8); these read the cells as they lie, eight bytes
+// each, two to a register. On 8 MB of prose the HTML view's writing of
+// the sheets takes 200M instructions with such loops, 91M with these (8%
+// of the whole view); the text view's 52M and 43M.
 class CellBlock {
  public:
   static constexpr size_t kCells = 16;
