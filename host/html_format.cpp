@@ -1,6 +1,8 @@
 #include "html_format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 
 #include "cell_text.h"
@@ -77,25 +79,39 @@ std::string_view kindClass(CellKind kind) {
   return "";
 }
 
-std::string classesOf(const Cell &cell) {
-  std::string classes;
+// The classes of a cell's look, separated by spaces, at `out`; returns the
+// end, which is `out` itself for plain text.
+char *writeClasses(const Cell &cell, char *out) {
+  char *const start = out;
+  const auto add = [&](std::string_view name) {
+    if (out != start) *out++ = ' ';
+    out = std::copy(name.begin(), name.end(), out);
+  };
   for (const auto &a : kAttributes) {
-    if ((cell.attributes & a.bit) != 0) {
-      if (!classes.empty()) classes.push_back(' ');
-      classes.append(a.cssClass);
-    }
+    if ((cell.attributes & a.bit) != 0) add(a.cssClass);
   }
   const std::string_view k = kindClass(cell.kind);
-  if (!k.empty()) {
-    if (!classes.empty()) classes.push_back(' ');
-    classes.append(k);
-  }
-  return classes;
+  if (!k.empty()) add(k);
+  return out;
 }
+
+// The longest the classes of a look take: every attribute and the longest
+// kind, each after a space.
+constexpr size_t kMaxClassesBytes = [] {
+  size_t bytes = std::string_view("leader").size();
+  for (const auto &a : kAttributes) bytes += a.cssClass.size() + 1;
+  return bytes;
+}();
+
+constexpr std::string_view kSpanOpen = "<span class=\"";
+constexpr std::string_view kSpanOpenEnd = "\">";
+constexpr std::string_view kSpanClose = "</span>";
+constexpr size_t kMaxSpanBytes =
+    kSpanOpen.size() + kMaxClassesBytes + kSpanOpenEnd.size() + kSpanClose.size();
 
 // The entity for a character that HTML gives a meaning to; empty for the
 // others. Every piece of document text and every name goes through here.
-std::string_view entityFor(char32_t ch) {
+constexpr std::string_view entityFor(char32_t ch) {
   switch (ch) {
     case U'&': return "&amp;";
     case U'<': return "&lt;";
@@ -106,13 +122,114 @@ std::string_view entityFor(char32_t ch) {
   }
 }
 
+// The same for the ASCII characters, looked up rather than searched for.
+constexpr auto kAsciiEntities = [] {
+  std::array<std::string_view, 0x80> entities{};
+  for (char32_t c = 0; c < entities.size(); ++c) entities[c] = entityFor(c);
+  return entities;
+}();
+
 // The longest a cell's character takes: an entity of 6 bytes ("&quot;").
 constexpr size_t kMaxEscapedCellBytes = 6;
 
+// What sets a cell's classes, in one number.
+constexpr uint32_t lookOf(const Cell &cell) {
+  return uint32_t{cell.attributes} << 8 | static_cast<uint8_t>(cell.kind);
+}
+
+#if defined(__SSE2__)
+// Bytes of 0xFF where `bytes` holds a character that entityFor escapes.
+// '&' and '\'' differ only in the lowest bit, '<' and '>' only in the
+// second, so three comparisons do.
+__m128i entityBytes(__m128i bytes) {
+  const auto is = [](__m128i b, char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+  return _mm_or_si128(_mm_or_si128(is(_mm_or_si128(bytes, _mm_set1_epi8(1)), '\''),
+                                   is(_mm_or_si128(bytes, _mm_set1_epi8(2)), '>')),
+                      is(bytes, '"'));
+}
+#endif
+
+// Writes at `out` the characters of the cells from `first` on, one byte
+// each, as long as they are ASCII characters without an entity and of the
+// look of `look`; returns how many it wrote, and may write up to
+// kCellsAtATime bytes more. Most lines are one such run, and most of the
+// runs of the others.
+size_t writePlainCells(const Cell *first, const Cell *last, const Cell &look, char *out) {
+  const Cell space{U' ', look.kind, look.attributes};
+#if defined(__SSE2__)
+  // Most blocks are plain throughout, which takes fewer instructions to
+  // find than where the first cell that is not lies.
+  const __m128i lookPair = CellBlock::lookPair(look);
+  return writeWhilePlain(first, last, space, out, [&](const CellBlock &block, __m128i bytes) {
+    const __m128i notPlain = _mm_or_si128(bytes, entityBytes(bytes));
+    if (!anyHighByte(notPlain) && !anyBit(block.lookDifferences(lookPair))) return 0u;
+    return static_cast<uint32_t>(_mm_movemask_epi8(notPlain)) | block.otherLookCells(lookPair);
+  });
+#else
+  return writeWhilePlain(first, last, space, out, [&look](const Cell &cell) {
+    return cell.ch >= 0x80 || !kAsciiEntities[cell.ch].empty() || lookOf(cell) != lookOf(look);
+  });
+#endif
+}
+
+// A cell's character, escaped, at `out`; returns the end.
 char *writeEscaped(const Cell &cell, char *out) {
-  const std::string_view entity = entityFor(cell.ch);
-  if (entity.empty()) return encodeUtf8(cell.ch, out);
+  if (cell.ch >= 0x80) return encodeUtf8(cell.ch, out);
+  const std::string_view entity = kAsciiEntities[cell.ch];
+  if (entity.empty()) {
+    *out++ = static_cast<char>(cell.ch);
+    return out;
+  }
   return std::copy(entity.begin(), entity.end(), out);
+}
+
+// The opening and the closing tag of the span of a look's classes, none
+// for plain text.
+struct SpanTags {
+  explicit SpanTags(const Cell &look)
+      : classes(names, static_cast<size_t>(writeClasses(look, names) - names)) {}
+  char *open(char *out) const {
+    if (classes.empty()) return out;
+    out = std::copy(kSpanOpen.begin(), kSpanOpen.end(), out);
+    out = std::copy(classes.begin(), classes.end(), out);
+    return std::copy(kSpanOpenEnd.begin(), kSpanOpenEnd.end(), out);
+  }
+  char *close(char *out) const {
+    if (classes.empty()) return out;
+    return std::copy(kSpanClose.begin(), kSpanClose.end(), out);
+  }
+
+  char names[kMaxClassesBytes];
+  std::string_view classes;
+};
+
+// The cells [first, last) as runs of one look in their spans, in one pass.
+// Each run starts with room for its span and for the rest of the line at
+// its longest, which the room left by the runs before it mostly holds.
+void appendRuns(std::string &o, const Cell *first, const Cell *last) {
+  size_t used = o.size();
+  for (const Cell *cell = first; cell != last;) {
+    const size_t room = used + kMaxSpanBytes + kCellsAtATime +
+                        kMaxEscapedCellBytes * static_cast<size_t>(last - cell);
+    if (o.size() < room) o.resize(room);
+    const Cell &look = *cell;
+    const SpanTags span(look);
+    char *out = span.open(o.data() + used);
+    while (cell != last) {
+      const size_t plain = writePlainCells(cell, last, look, out);
+      cell += plain;
+      out += plain;
+      // A cell that is not plain, and those after it of the look up to a
+      // block's worth, one at a time, so that a run dense with such cells
+      // costs little more than without blocks.
+      const Cell *const end = cell + std::min(static_cast<size_t>(last - cell), kCellsAtATime);
+      for (; cell != end && lookOf(*cell) == lookOf(look); ++cell) out = writeEscaped(*cell, out);
+      if (cell != end) break;
+    }
+    out = span.close(out);
+    used = static_cast<size_t>(out - o.data());
+  }
+  o.resize(used);
 }
 
 std::string_view alignmentClass(Alignment alignment) {
@@ -167,26 +284,11 @@ void HtmlFormat::endDocument(const DocumentEnd &end) {
 }
 
 // Cells with the same classes share one span; plain text needs none.
-void HtmlFormat::writeLine(const std::vector<Cell> &line, std::string_view role) {
-  std::string &o = out_.text();
+void appendHtmlLine(std::string &o, const std::vector<Cell> &line, std::string_view role) {
   o.append("<div class=\"l");
   if (!role.empty()) o.append(" ").append(role);
   o.append("\">");
-  size_t i = 0;
-  while (i < line.size()) {
-    const Cell &first = line[i];
-    const std::string classes = classesOf(first);
-    const auto sameLook = [&first](const Cell &c) {
-      return c.attributes == first.attributes && c.kind == first.kind;
-    };
-    const auto runEnd =
-        std::find_if_not(line.begin() + static_cast<long>(i) + 1, line.end(), sameLook);
-    const auto end = static_cast<size_t>(runEnd - line.begin());
-    if (!classes.empty()) o.append("<span class=\"").append(classes).append("\">");
-    appendCells(o, line.data() + i, line.data() + end, kMaxEscapedCellBytes, writeEscaped);
-    if (!classes.empty()) o.append("</span>");
-    i = end;
-  }
+  appendRuns(o, line.data(), line.data() + line.size());
   o.append("</div>\n");
 }
 
@@ -197,7 +299,7 @@ void HtmlFormat::writeSegment(const Segment &segment) {
     o.append(" gap").append(std::to_string(segment.blankLinesAfterEachLine));
   }
   o.append("\">\n");
-  for (const auto &line : segment.lines) writeLine(line);
+  for (const auto &line : segment.lines) appendHtmlLine(o, line);
   o.append("</div>\n");
   out_.flushIfFull();
 }
@@ -265,7 +367,7 @@ void HtmlFormat::writeSheet(const Sheet &sheet) {
     o.append(style);
   }
   o.append(">\n");
-  for (const SheetLine &line : sheet.lines) writeLine(line.cells, roleClass(line.role));
+  for (const SheetLine &line : sheet.lines) appendHtmlLine(o, line.cells, roleClass(line.role));
   o.append("</section>\n");
   out_.flushIfFull();
 }

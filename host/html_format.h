@@ -26,12 +26,15 @@ class HtmlFormat final : public PageBuilder {
   void writeSheet(const Sheet &sheet) override;
 
  private:
-  void writeLine(const std::vector<Cell> &line, std::string_view role = {});
   void writeMarker(int column, std::string_view marker);
 
   OutputBuffer &out_;
   std::string title_;
 };
+
+// Appends one line of the page as a div of class "l" and `role`, its cells
+// escaped and in spans of their classes.
+void appendHtmlLine(std::string &out, const std::vector<Cell> &line, std::string_view role = {});
 
 // Appends `text` (UTF-8) with the characters that HTML gives a meaning to
 // escaped.

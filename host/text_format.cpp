@@ -10,11 +10,15 @@
 namespace m11view {
 namespace {
 
-// A line's characters and its newline.
+// A line's characters and its newline, in room made for the line alone:
+// room for a whole sheet would be cleared with one long memset, which
+// costs more than making room line by line.
 void appendLine(std::string &text, const std::vector<Cell> &cells) {
-  appendCells(text, cells.data(), cells.data() + cells.size(), 3,
-              [](const Cell &cell, char *out) { return encodeUtf8(cell.ch, out); });
-  text.push_back('\n');
+  appendWritten(text, cells.size() * kMaxUtf8CellBytes + kCellsAtATime + 1, [&cells](char *out) {
+    out = writeUtf8(cells.data(), cells.data() + cells.size(), out);
+    *out++ = '\n';
+    return out;
+  });
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// The characters of laid-out lines as the text and HTML views write them,
+// checked against a writer that takes one cell at a time: lines of every
+// length around the blocks that the writers work in, each kind of
+// character (ASCII, the ones HTML escapes and their neighbours, two- and
+// three-byte UTF-8) at the first, a middle and the last cell, and runs of
+// every look.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cell_text.h"
+#include "codes.h"
+#include "html_format.h"
+
+namespace m11view {
+namespace {
+
+// ---- One cell at a time -------------------------------------------------
+
+std::string utf8Each(const std::vector<Cell> &line) {
+  std::string text;
+  for (const Cell &cell : line) appendUtf8(text, cell.ch);
+  return text;
+}
+
+std::string classesEach(const Cell &cell) {
+  std::string classes;
+  const auto add = [&](std::string_view name) {
+    if (!classes.empty()) classes += ' ';
+    classes += name;
+  };
+  for (const auto &a : kAttributes) {
+    if ((cell.attributes & a.bit) != 0) add(a.cssClass);
+  }
+  switch (cell.kind) {
+    case CellKind::Leader: add("leader"); break;
+    case CellKind::Code: add("code"); break;
+    case CellKind::Field: add("field"); break;
+    case CellKind::NoteMark: add("ref"); break;
+    case CellKind::Text: break;
+  }
+  return classes;
+}
+
+std::string escapedEach(char32_t ch) {
+  switch (ch) {
+    case U'&': return "&amp;";
+    case U'<': return "&lt;";
+    case U'>': return "&gt;";
+    case U'"': return "&quot;";
+    case U'\'': return "&#39;";
+    default: {
+      std::string text;
+      appendUtf8(text, ch);
+      return text;
+    }
+  }
+}
+
+std::string htmlEach(const std::vector<Cell> &line, std::string_view role) {
+  std::string html = "<div class=\"l";
+  if (!role.empty()) html += " " + std::string(role);
+  html += "\">";
+  for (size_t i = 0; i < line.size();) {
+    const std::string classes = classesEach(line[i]);
+    if (!classes.empty()) html += "<span class=\"" + classes + "\">";
+    const Cell &first = line[i];
+    for (; i < line.size() && line[i].attributes == first.attributes && line[i].kind == first.kind;
+         ++i) {
+      html += escapedEach(line[i].ch);
+    }
+    if (!classes.empty()) html += "</span>";
+  }
+  return html + "</div>\n";
+}
+
+// ---- The writers under test ---------------------------------------------
+
+std::string utf8Written(const std::vector<Cell> &line) {
+  std::string text = "before";
+  appendWritten(text, line.size() * kMaxUtf8CellBytes + kCellsAtATime, [&line](char *out) {
+    return writeUtf8(line.data(), line.data() + line.size(), out);
+  });
+  return text.substr(6);
+}
+
+std::string htmlWritten(const std::vector<Cell> &line, std::string_view role) {
+  std::string html = "before";
+  appendHtmlLine(html, line, role);
+  return html.substr(6);
+}
+
+void expectBothAgree(const std::vector<Cell> &line, const std::string &why) {
+  EXPECT_EQ(utf8Written(line), utf8Each(line)) << why;
+  EXPECT_EQ(htmlWritten(line, {}), htmlEach(line, {})) << why;
+  EXPECT_EQ(htmlWritten(line, "hdr"), htmlEach(line, "hdr")) << why;
+}
+
+std::vector<Cell> plainLine(size_t length) {
+  std::vector<Cell> line(length);
+  for (size_t i = 0; i < length; ++i) line[i].ch = U'a' + static_cast<char32_t>(i % 26);
+  return line;
+}
+
+// Characters that one writer or another treats apart: plain ASCII, the five
+// that HTML escapes, the ASCII characters one bit away from them, and
+// characters beyond ASCII whose low byte or low 16 bits are those of one of
+// them.
+constexpr char32_t kTellingCharacters[] = {
+    U'a', U' ', U'&', U'<', U'>', U'"', U'\'', U'%', U'=', U'?', U'!', U'#', U'(', U'.',
+    0x7F, 0x80, 0xE9, 0x126, 0x13C, 0x7FF, 0x800, 0x2500, 0xFF3C, 0xFFFD, 0x1003E};
+
+TEST(CellText, LinesOfEveryLengthWithEachCharacterAnywhere) {
+  for (size_t length = 0; length <= 50; ++length) {
+    expectBothAgree(plainLine(length), "plain, " + std::to_string(length) + " cells");
+    for (const char32_t ch : kTellingCharacters) {
+      for (const size_t at : {size_t{0}, length / 2, length - 1}) {
+        if (at >= length) continue;
+        std::vector<Cell> line = plainLine(length);
+        line[at].ch = ch;
+        expectBothAgree(line, "U+" + std::to_string(ch) + " at " + std::to_string(at) + " of " +
+                                  std::to_string(length));
+      }
+    }
+  }
+}
+
+TEST(CellText, EveryAsciiCharacterAndEveryLook) {
+  std::vector<Cell> ascii;
+  for (char32_t c = 0; c < 0x80; ++c) ascii.push_back({c, CellKind::Text, 0});
+  expectBothAgree(ascii, "all of ASCII");
+
+  const CellKind kinds[] = {CellKind::Text, CellKind::Leader, CellKind::Code, CellKind::Field,
+                            CellKind::NoteMark};
+  for (const CellKind kind : kinds) {
+    for (uint16_t attributes = 0; attributes < 32; ++attributes) {
+      std::vector<Cell> line = plainLine(20);
+      for (size_t i = 5; i < 18; ++i) line[i] = {line[i].ch, kind, attributes};
+      expectBothAgree(line, "a run of look " + std::to_string(attributes) + "/" +
+                                std::to_string(static_cast<int>(kind)));
+      for (Cell &cell : line) cell = {cell.ch, kind, attributes};
+      expectBothAgree(line, "a whole line of that look");
+    }
+  }
+}
+
+// Random lines: runs of a few looks, of lengths around a block, with the
+// telling characters among plain ones.
+TEST(CellText, RandomLinesOfRunsAndCharacters) {
+  std::mt19937 random(11);
+  const auto pick = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  const Cell looks[] = {{U' ', CellKind::Text, 0},       {U' ', CellKind::Text, kBold},
+                        {U' ', CellKind::Text, kBold | kUnderline},
+                        {U' ', CellKind::Leader, 0},     {U' ', CellKind::Text, kGraphicsFont},
+                        {U' ', CellKind::NoteMark, kItalic}};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Cell> line;
+    const size_t length = pick(80);
+    while (line.size() < length) {
+      const Cell look = looks[pick(std::size(looks))];
+      for (size_t run = 1 + pick(20); run > 0 && line.size() < length; --run) {
+        const char32_t ch = pick(4) == 0 ? kTellingCharacters[pick(std::size(kTellingCharacters))]
+                                         : U'a' + static_cast<char32_t>(pick(26));
+        line.push_back({ch, look.kind, look.attributes});
+      }
+    }
+    expectBothAgree(line, "random line " + std::to_string(round));
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace m11view
