@@ -9,7 +9,7 @@ CMAKE_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_M11_WERROR=$(WERROR) $(CMAKE_ARGS)
 
-.PHONY: all build test test-sanitize demo bench fuzz install clean help
+.PHONY: all build test test-sanitize test-portable demo bench fuzz install clean help
 
 all: build
 
@@ -27,14 +27,24 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# The page views' writers copy blocks of cells with SSE2 where the
+# processor has it and cell by cell elsewhere: the second form is built
+# here too, with SSE2 taken away, and checked by the writers' tests.
+test-portable: deps
+	cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Debug -DVS_M11_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_FLAGS=-U__SSE2__ $(CMAKE_ARGS)
+	cmake --build build-portable -j $(JOBS) --target cell_text_test
+	build-portable/bin/cell_text_test
+
 -include mk/*.mk
 
 clean:
-	rm -rf $(BUILD) build-sanitize $(INSTALL_BUILD)
+	rm -rf $(BUILD) build-sanitize build-portable $(INSTALL_BUILD)
 
 help:
 	@echo "make test           build and run every test (build/)"
 	@echo "make test-sanitize  the same under ASan and UBSan (build-sanitize/)"
+	@echo "make test-portable  the page writers' tests without SSE2 (build-portable/)"
 	@echo "make demo           convert the samples into build/demo/ (text, HTML, ODT, JSON)"
 	@echo "make bench          run the benchmarks and print one table"
 	@echo "make fuzz           run every fuzz target (FUZZ_SECONDS=60)"

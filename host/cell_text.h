@@ -64,7 +64,9 @@ class CellBlock {
   }
 
   // The characters as 16 bytes: an ASCII character as itself, any other as
-  // a byte of 0x80 or more (the packs saturate).
+  // a byte of 0x80 or more (the packs saturate). A character of 0x80000000
+  // or more would come out as 0, but no reader makes one: they give
+  // characters of the Basic Multilingual Plane only.
   __m128i characterBytes() const {
     const auto characters = [this](size_t i) {
       return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(pairs_[i]),
@@ -169,7 +171,10 @@ size_t writeWhilePlain(const Cell *first, const Cell *last, const Cell &filler, 
   const size_t rest = count - written;
   if (rest == 0) return written;
   const size_t overlap = written >= kCells ? kCells - rest : 0;
-  const CellBlock block = overlap > 0 ? CellBlock(last - kCells) : paddedBlock(first, last, filler);
+  // Without a full block before it (overlap 0) the line is shorter than a
+  // block and nothing of it is written yet.
+  const CellBlock block =
+      overlap > 0 ? CellBlock(last - kCells) : paddedBlock(first + written, last, filler);
   const __m128i bytes = block.characterBytes();
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out + written - overlap), bytes);
   const uint32_t notPlain = stops(block, bytes) >> overlap;

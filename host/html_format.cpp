@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 
 #include "cell_text.h"
@@ -68,7 +67,7 @@ body { margin: 0; padding: 1.5em 0; background: #e8e8e8; }
 }
 )css";
 
-std::string_view kindClass(CellKind kind) {
+constexpr std::string_view kindClass(CellKind kind) {
   switch (kind) {
     case CellKind::Leader: return "leader";
     case CellKind::Code: return "code";
@@ -98,7 +97,12 @@ char *writeClasses(const Cell &cell, char *out) {
 // The longest the classes of a look take: every attribute and the longest
 // kind, each after a space.
 constexpr size_t kMaxClassesBytes = [] {
-  size_t bytes = std::string_view("leader").size();
+  size_t longestKind = 0;
+  for (const CellKind kind : {CellKind::Text, CellKind::Leader, CellKind::Code, CellKind::Field,
+                              CellKind::NoteMark}) {
+    longestKind = std::max(longestKind, kindClass(kind).size());
+  }
+  size_t bytes = longestKind;
   for (const auto &a : kAttributes) bytes += a.cssClass.size() + 1;
   return bytes;
 }();
@@ -183,25 +187,15 @@ char *writeEscaped(const Cell &cell, char *out) {
   return std::copy(entity.begin(), entity.end(), out);
 }
 
-// The opening and the closing tag of the span of a look's classes, none
-// for plain text.
-struct SpanTags {
-  explicit SpanTags(const Cell &look)
-      : classes(names, static_cast<size_t>(writeClasses(look, names) - names)) {}
-  char *open(char *out) const {
-    if (classes.empty()) return out;
-    out = std::copy(kSpanOpen.begin(), kSpanOpen.end(), out);
-    out = std::copy(classes.begin(), classes.end(), out);
-    return std::copy(kSpanOpenEnd.begin(), kSpanOpenEnd.end(), out);
-  }
-  char *close(char *out) const {
-    if (classes.empty()) return out;
-    return std::copy(kSpanClose.begin(), kSpanClose.end(), out);
-  }
-
-  char names[kMaxClassesBytes];
-  std::string_view classes;
-};
+// The opening tag of the span of `look`'s classes at `out`, written straight
+// into the room made for it; returns its end, which is `out` itself for
+// plain text, which has no span.
+char *openSpan(const Cell &look, char *out) {
+  char *const classes = std::copy(kSpanOpen.begin(), kSpanOpen.end(), out);
+  char *const classesEnd = writeClasses(look, classes);
+  if (classesEnd == classes) return out;
+  return std::copy(kSpanOpenEnd.begin(), kSpanOpenEnd.end(), classesEnd);
+}
 
 // The cells [first, last) as runs of one look in their spans, in one pass.
 // Each run starts with room for its span and for the rest of the line at
@@ -213,8 +207,9 @@ void appendRuns(std::string &o, const Cell *first, const Cell *last) {
                         kMaxEscapedCellBytes * static_cast<size_t>(last - cell);
     if (o.size() < room) o.resize(room);
     const Cell &look = *cell;
-    const SpanTags span(look);
-    char *out = span.open(o.data() + used);
+    char *const start = o.data() + used;
+    char *out = openSpan(look, start);
+    const bool spanned = out != start;
     while (cell != last) {
       const size_t plain = writePlainCells(cell, last, look, out);
       cell += plain;
@@ -226,7 +221,7 @@ void appendRuns(std::string &o, const Cell *first, const Cell *last) {
       for (; cell != end && lookOf(*cell) == lookOf(look); ++cell) out = writeEscaped(*cell, out);
       if (cell != end) break;
     }
-    out = span.close(out);
+    if (spanned) out = std::copy(kSpanClose.begin(), kSpanClose.end(), out);
     used = static_cast<size_t>(out - o.data());
   }
   o.resize(used);

@@ -78,18 +78,26 @@ std::string htmlEach(const std::vector<Cell> &line, std::string_view role) {
 
 // ---- The writers under test ---------------------------------------------
 
+// The writers append to what a string holds: what was there must stay.
+constexpr std::string_view kBefore = "before";
+
+std::string afterBefore(const std::string &written) {
+  EXPECT_EQ(written.substr(0, kBefore.size()), kBefore) << "a writer wrote before its start";
+  return written.substr(kBefore.size());
+}
+
 std::string utf8Written(const std::vector<Cell> &line) {
-  std::string text = "before";
+  std::string text(kBefore);
   appendWritten(text, line.size() * kMaxUtf8CellBytes + kCellsAtATime, [&line](char *out) {
     return writeUtf8(line.data(), line.data() + line.size(), out);
   });
-  return text.substr(6);
+  return afterBefore(text);
 }
 
 std::string htmlWritten(const std::vector<Cell> &line, std::string_view role) {
-  std::string html = "before";
+  std::string html(kBefore);
   appendHtmlLine(html, line, role);
-  return html.substr(6);
+  return afterBefore(html);
 }
 
 void expectBothAgree(const std::vector<Cell> &line, const std::string &why) {
