@@ -19,7 +19,7 @@ constexpr int kMaxColumn = 400;
 constexpr int kDefaultTabColumns = 5;
 constexpr int kMaxBlankLines = 4;
 
-const Cell kBlank{};
+constexpr Cell kBlank = kBlankCell;
 
 using Token = ParagraphText::Token;
 
@@ -325,7 +325,7 @@ class LineLayout {
   size_t widest_ = 0;  // the room of a line
   std::vector<size_t> gaps_;  // line positions where a run of spaces begins
   int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
-  Cell pendingSpace_;
+  Cell pendingSpace_ = kBlankCell;
   bool hasContent_ = false, hasTab_ = false, keepLeadingSpaces_ = false;
 };
 

@@ -21,13 +21,20 @@ enum class CellKind : uint8_t {
   NoteMark,  // the reference mark of a footnote
 };
 
-// One column of a line: a character, what it is, its attributes.
+// One column of a line: a character, what it is, its attributes. A plain
+// aggregate with no member initialisers, so that it is a trivial type and
+// the standard library copies and fills lines of cells in bulk (memmove)
+// rather than cell by cell; every cell is made with its fields given, a
+// blank one as kBlankCell.
 struct Cell {
-  char32_t ch = U' ';
-  CellKind kind = CellKind::Text;
-  uint16_t attributes = 0;
+  char32_t ch;
+  CellKind kind;
+  uint16_t attributes;
   bool operator==(const Cell &) const = default;
 };
+
+// An empty column: a space of document text with no attributes.
+inline constexpr Cell kBlankCell{U' ', CellKind::Text, 0};
 
 // What a paragraph holds before it is laid out, split as it arrives into
 // words, runs of spaces and tabs. Words do not own their cells: every token
@@ -44,7 +51,7 @@ class ParagraphText {
     uint32_t begin = 0, end = 0;                // Word: its cells
     uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
     int spaces = 0;  // how many: a Spaces token's, or those right before a word
-    Cell space{};    // how the spaces look (underlined between underlined words)
+    Cell space = kBlankCell;  // how the spaces look (underlined between underlined words)
   };
 
   // A character of the word being gathered.
@@ -102,7 +109,7 @@ class ParagraphText {
   std::vector<uint32_t> pageNumbers_;  // the cells that stand for the page number
   size_t items_ = 0;
   int pendingSpaces_ = 0;  // spaces that wait for the token after them
-  Cell pendingLook_{};
+  Cell pendingLook_ = kBlankCell;
 };
 
 // A run of a paragraph laid out with one format: its lines, each starting at

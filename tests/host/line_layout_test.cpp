@@ -29,9 +29,9 @@ ParagraphText items(const std::string &text) {
     const char32_t c = m11view::nextUtf8(text, at);
     switch (c) {
       case U'|': list.addTab(); break;
-      case U'~': list.addGlyph(Cell{}); break;
+      case U'~': list.addGlyph(m11view::kBlankCell); break;
       case U'^': list.addSoftHyphen(); break;
-      case U' ': list.addSpace(Cell{}); break;
+      case U' ': list.addSpace(m11view::kBlankCell); break;
       case U'#': list.addPageNumber(0); break;
       default: list.addGlyph(Cell{c, CellKind::Text, 0});
     }
