@@ -362,24 +362,35 @@ Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
 }
 
 // A word's token is closed once, when the word ends, not updated for every
-// character.
+// character. The cells are written into room made for the most cells the
+// bytes can make (one a byte), left uninitialised until then, and the room
+// is cut to what was written at the end, rather than pushed back one by
+// one, each push checking the room.
 void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
-  const bool breaksAtSpaces = kind == CellKind::Text;
-  const auto isBreak = [&](size_t at) { return breaksAtSpaces && utf8[at] == ' '; };
+  // Document text breaks at its spaces; no byte is -1, so codes and fields
+  // never do.
+  const int breakByte = kind == CellKind::Text ? ' ' : -1;
+  const Cell look{U' ', kind, attributes};
   const size_t first = cells_.size();
+  cells_.resize(first + utf8.size());
+  Cell *const cells = cells_.data();
+  size_t count = first;  // the cells written
   for (size_t at = 0; at < utf8.size();) {
-    if (isBreak(at)) {
-      addSpace(Cell{U' ', kind, attributes});
+    if (static_cast<unsigned char>(utf8[at]) == breakByte) {
+      addSpace(look);
       ++at;
       continue;
     }
-    if (!inWord()) startWord(cells_.size());
-    while (at < utf8.size() && !isBreak(at)) {
-      cells_.push_back(Cell{nextUtf8(utf8, at), kind, attributes});
-    }
-    tokens_.back().end = static_cast<uint32_t>(cells_.size());
+    if (!inWord()) startWord(count);
+    do {
+      Cell cell = look;
+      cell.ch = nextUtf8(utf8, at);
+      cells[count++] = cell;
+    } while (at < utf8.size() && static_cast<unsigned char>(utf8[at]) != breakByte);
+    tokens_.back().end = static_cast<uint32_t>(count);
   }
-  items_ += cells_.size() - first;
+  cells_.resize(count);
+  items_ += count - first;
 }
 
 void ParagraphText::addTab() {
@@ -421,20 +432,24 @@ void ParagraphText::clear() {
 // position after a placeholder moves by the digits it became, less the
 // placeholder's own cell. A soft hyphen right after a placeholder thus
 // breaks after its digits.
+// The copy is made in room of the exact size, left uninitialised, with
+// std::copy (a memmove): an insert would copy cell by cell through the
+// allocator of the gathered cells.
 ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
   ParagraphText out;
-  out.cells_.reserve(cells_.size() + pageNumbers_.size() * pageNumber.size());
+  out.cells_.resize(cells_.size() - pageNumbers_.size() + pageNumbers_.size() * pageNumber.size());
   const auto cell = [&](size_t at) { return cells_.begin() + static_cast<long>(at); };
+  auto to = out.cells_.begin();
   size_t from = 0;
   for (const uint32_t at : pageNumbers_) {
-    out.cells_.insert(out.cells_.end(), cell(from), cell(at));
+    to = std::copy(cell(from), cell(at), to);
     for (const char digit : pageNumber) {
-      out.cells_.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
-                                CellKind::Field, cells_[at].attributes});
+      *to++ = Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::Field,
+                   cells_[at].attributes};
     }
     from = at + 1;
   }
-  out.cells_.insert(out.cells_.end(), cell(from), cells_.end());
+  std::copy(cell(from), cells_.end(), to);
 
   // Where a position of this text lies in the copy.
   const auto moved = [&](uint32_t position) {
