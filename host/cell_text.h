@@ -201,7 +201,7 @@ inline char *writeUtf8(const Cell *first, const Cell *last, char *out) {
   const auto notAscii = [](const Cell &cell) { return cell.ch >= 0x80; };
 #endif
   for (const Cell *cell = first; cell != last;) {
-    const size_t ascii = writeWhilePlain(cell, last, Cell{}, out, notAscii);
+    const size_t ascii = writeWhilePlain(cell, last, kBlankCell, out, notAscii);
     cell += ascii;
     out += ascii;
     const Cell *const end = cell + std::min(static_cast<size_t>(last - cell), kCellsAtATime);

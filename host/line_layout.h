@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "paragraph_format.h"
@@ -21,13 +24,49 @@ enum class CellKind : uint8_t {
   NoteMark,  // the reference mark of a footnote
 };
 
-// One column of a line: a character, what it is, its attributes.
+// One column of a line: a character, what it is, its attributes. A plain
+// aggregate with no member initialisers, so that it is a trivial type and
+// the standard library copies and fills lines of cells in bulk (memmove)
+// rather than cell by cell; every cell is made with its fields given, a
+// blank one as kBlankCell.
 struct Cell {
-  char32_t ch = U' ';
-  CellKind kind = CellKind::Text;
-  uint16_t attributes = 0;
+  char32_t ch;
+  CellKind kind;
+  uint16_t attributes;
   bool operator==(const Cell &) const = default;
 };
+
+// An empty column: a space of document text with no attributes.
+inline constexpr Cell kBlankCell{U' ', CellKind::Text, 0};
+
+// An allocator that leaves the elements a resize adds uninitialised, for
+// room that is written right after it is made: a resize of cells
+// otherwise fills them all first. Gathering a run into such room instead
+// of a push_back for every character: instructions of the text view on
+// the 8 MB documents, prose 728M -> 701M (3.7%), office 800M -> 782M,
+// commands 827M -> 815M, escapes 820M -> 821M.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept {}
+
+  template <typename U>
+  void construct(U *at) noexcept {
+    ::new (static_cast<void *>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *at, Args &&...args) {
+    ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Cells as gathered: room made by a resize is written right after.
+using GatheredCells = std::vector<Cell, UninitialisedAllocator<Cell>>;
 
 // What a paragraph holds before it is laid out, split as it arrives into
 // words, runs of spaces and tabs. Words do not own their cells: every token
@@ -44,7 +83,7 @@ class ParagraphText {
     uint32_t begin = 0, end = 0;                // Word: its cells
     uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
     int spaces = 0;  // how many: a Spaces token's, or those right before a word
-    Cell space{};    // how the spaces look (underlined between underlined words)
+    Cell space = kBlankCell;  // how the spaces look (underlined between underlined words)
   };
 
   // A character of the word being gathered.
@@ -76,7 +115,7 @@ class ParagraphText {
   // Keeps the room of the arrays for the next paragraph.
   void clear();
 
-  const std::vector<Cell> &cells() const { return cells_; }
+  const GatheredCells &cells() const { return cells_; }
   // Where a soft hyphen allows a break: after this many cells of its word.
   const std::vector<uint32_t> &hyphens() const { return hyphens_; }
   const std::vector<Token> &tokens() const { return tokens_; }
@@ -96,13 +135,13 @@ class ParagraphText {
     pendingSpaces_ = 0;
   }
 
-  std::vector<Cell> cells_;
+  GatheredCells cells_;
   std::vector<uint32_t> hyphens_;
   std::vector<Token> tokens_;
   std::vector<uint32_t> pageNumbers_;  // the cells that stand for the page number
   size_t items_ = 0;
   int pendingSpaces_ = 0;  // spaces that wait for the token after them
-  Cell pendingLook_{};
+  Cell pendingLook_ = kBlankCell;
 };
 
 // A run of a paragraph laid out with one format: its lines, each starting at

@@ -38,8 +38,8 @@ std::u32string superscript(int number) {
 }
 
 std::vector<Cell> markerCells(int column, std::string_view marker) {
-  std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), Cell{});
-  for (size_t at = 0; at < marker.size();) line.push_back(Cell{nextUtf8(marker, at)});
+  std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), kBlankCell);
+  for (size_t at = 0; at < marker.size();) line.push_back(Cell{nextUtf8(marker, at), CellKind::Text, 0});
   return line;
 }
 
@@ -262,7 +262,7 @@ void PageBuilder::beginFootnote() {
   saved_.firstLineOfParagraph = firstLineOfParagraph_;
   text_.clear();
   for (char32_t c : mark) text_.addGlyph(Cell{c, CellKind::Text, 0});
-  text_.addSpace(Cell{});
+  text_.addSpace(kBlankCell);
   destination_ = Destination::Note;
   noteLines_.clear();
   noteRuleColumn_ = markColumn(kNoteRuleLength);

@@ -22,7 +22,7 @@ int countNoteMarks(const std::vector<Cell> &line) {
 }
 
 std::vector<Cell> ruleLine(int column) {
-  std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), Cell{});
+  std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), kBlankCell);
   line.insert(line.end(), kNoteRuleLength, Cell{U'─', CellKind::Text, 0});
   return line;
 }

@@ -29,9 +29,9 @@ ParagraphText items(const std::string &text) {
     const char32_t c = m11view::nextUtf8(text, at);
     switch (c) {
       case U'|': list.addTab(); break;
-      case U'~': list.addGlyph(Cell{}); break;
+      case U'~': list.addGlyph(m11view::kBlankCell); break;
       case U'^': list.addSoftHyphen(); break;
-      case U' ': list.addSpace(Cell{}); break;
+      case U' ': list.addSpace(m11view::kBlankCell); break;
       case U'#': list.addPageNumber(0); break;
       default: list.addGlyph(Cell{c, CellKind::Text, 0});
     }
@@ -199,6 +199,59 @@ TEST(LineLayoutStore, LinesBuiltInTheRoomOfWrittenLinesAreTheSame) {
   EXPECT_EQ(expected, "aa bb cc  dd\nee ff gg\n");
   const std::vector<Cell> spare = store.take();
   EXPECT_TRUE(spare.empty());
+}
+
+// Text gathered a run at a time gives what the same text gives item by item:
+// the same cells, words, spaces and count, wherever the runs are cut (inside
+// a word, inside a run of spaces, between the bytes' characters) and after
+// text already gathered; codes and fields keep their spaces as glyphs.
+TEST(ParagraphTextGathering, RunsGiveWhatTheirItemsGive) {
+  struct Case {
+    std::vector<std::string> runs;
+    CellKind kind;
+    std::string items;  // the same text as items, codes and fields as glyphs
+  };
+  const auto glyphs = [](const std::string &text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+      const char32_t c = m11view::nextUtf8(text, at);
+      m11view::appendUtf8(out, c == U' ' ? U'~' : c);
+    }
+    return out;
+  };
+  for (const Case &c : std::vector<Case>{
+           {{"ab cd"}, CellKind::Text, "ab cd"},
+           {{"  lead", "ing  and", " trail  "}, CellKind::Text, "  leading  and trail  "},
+           {{"caf", "é ┌─┐x", "y ", "é"}, CellKind::Text, "café ┌─┐xy é"},
+           {{"é"}, CellKind::Text, "é"},
+           {{"[a b]", " c"}, CellKind::Code, glyphs("[a b] c")},
+       }) {
+    ParagraphText runs = items("x ");
+    for (const std::string &run : c.runs) runs.addCharacters(run, c.kind, 0);
+    const ParagraphText expected = items("x " + c.items);
+    const std::string why = c.items;
+    EXPECT_EQ(runs.itemCount(), expected.itemCount()) << why;
+    ASSERT_EQ(runs.cells().size(), expected.cells().size()) << why;
+    for (size_t i = 0; i < runs.cells().size(); ++i) {
+      EXPECT_EQ(runs.cells()[i].ch, expected.cells()[i].ch) << why << " cell " << i;
+      EXPECT_EQ(runs.cells()[i].kind, c.kind == CellKind::Text || i == 0 ? CellKind::Text : c.kind)
+          << why << " cell " << i;
+    }
+    ASSERT_EQ(runs.tokens().size(), expected.tokens().size()) << why;
+    for (size_t i = 0; i < runs.tokens().size(); ++i) {
+      const auto &got = runs.tokens()[i];
+      const auto &want = expected.tokens()[i];
+      EXPECT_EQ(got.type, want.type) << why << " token " << i;
+      EXPECT_EQ(got.begin, want.begin) << why << " token " << i;
+      EXPECT_EQ(got.end, want.end) << why << " token " << i;
+      EXPECT_EQ(got.spaces, want.spaces) << why << " token " << i;
+    }
+    if (c.kind == CellKind::Text) {  // the items' glyph spaces are text, trimmed at line ends
+      EXPECT_EQ(render(layoutSegment(runs, format(6), true, "")),
+                render(layoutSegment(expected, format(6), true, "")))
+          << why;
+    }
+  }
 }
 
 // Damaged rulers give positions far beyond any paper: lines stay bounded.
