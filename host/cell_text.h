@@ -153,13 +153,9 @@ inline constexpr size_t kCellsAtATime = 16;
 // Block by block: the last block ends at the last cell and takes in again
 // `overlap` cells that the block before it found plain, writing their bytes
 // again as they were; a block of fewer cells is padded with `filler`.
-//
-// Forced inline into its callers, where the block loop belongs (callgrind,
-// the 8 MB documents: text view of prose 701M against 696M, office 782M
-// against 777M; HTML as writePlainCells says).
 template <typename Stops>
-[[gnu::always_inline]] inline size_t writeWhilePlain(const Cell *first, const Cell *last,
-                                                     const Cell &filler, char *out, Stops stops) {
+size_t writeWhilePlain(const Cell *first, const Cell *last, const Cell &filler, char *out,
+                       Stops stops) {
 #if defined(__SSE2__)
   constexpr size_t kCells = CellBlock::kCells;
   static_assert(kCellsAtATime == kCells);

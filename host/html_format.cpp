@@ -158,12 +158,7 @@ __m128i entityBytes(__m128i bytes) {
 // look of `look`; returns how many it wrote, and may write up to
 // kCellsAtATime bytes more. Most lines are one such run, and most of the
 // runs of the others.
-//
-// Forced inline, with writeWhilePlain: GCC 12 otherwise calls both from
-// appendRuns (callgrind, HTML view of the 8 MB documents: prose 759M
-// against 752M, escapes 1,023M against 1,014M).
-[[gnu::always_inline]] inline size_t writePlainCells(const Cell *first, const Cell *last,
-                                                     const Cell &look, char *out) {
+size_t writePlainCells(const Cell *first, const Cell *last, const Cell &look, char *out) {
   const Cell space{U' ', look.kind, look.attributes};
 #if defined(__SSE2__)
   // Most blocks are plain throughout, which takes fewer instructions to
