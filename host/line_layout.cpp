@@ -266,12 +266,9 @@ class LineLayout {
     const size_t to = static_cast<size_t>(lineStart_ + std::max(room / 2, 0));
     const auto at = [&](size_t i) { return line_.begin() + static_cast<long>(i); };
     if (to > first) {
-      line_.resize(to + length);
-      std::copy_backward(at(first), at(first + length), at(to + length));
-      std::fill(at(first), at(to), kBlank);
+      line_.insert(at(first), to - first, kBlank);
     } else {
-      std::copy(at(first), at(first + length), at(to));
-      line_.resize(to + length);
+      line_.erase(at(to), at(first));
     }
   }
 
@@ -283,13 +280,15 @@ class LineLayout {
   // as evenly as it divides, the extra spaces spaced out along the line. A
   // gap that the trimming took off the line (a word of blanks at its end)
   // still takes its share, which is then not shown.
+  // The new line takes the room of a line written before, like line_, so
+  // that it is of a line's size when it is given back in its turn.
   std::vector<Cell> justified() const {
     const int room = right() - static_cast<int>(line_.size());
     const int gapCount = static_cast<int>(gaps_.size());
     const int each = room / gapCount;
     const int extra = room % gapCount;
-    std::vector<Cell> spread;
-    spread.reserve(line_.size() + static_cast<size_t>(room));
+    std::vector<Cell> spread = store_ != nullptr ? store_->take() : std::vector<Cell>{};
+    spread.reserve(widest_);
     const auto cell = [&](size_t at) { return line_.begin() + static_cast<long>(at); };
     size_t done = 0;
     for (int gap = 0; gap < gapCount && gaps_[static_cast<size_t>(gap)] < line_.size(); ++gap) {

@@ -27,9 +27,9 @@ std::vector<Cell> ruleLine(int column) {
   return line;
 }
 
-void appendLines(std::vector<std::vector<Cell>> &out, const Segment &segment) {
-  for (const auto &line : segment.lines) {
-    out.push_back(line);
+void appendLines(std::vector<std::vector<Cell>> &out, Segment &segment) {
+  for (auto &line : segment.lines) {
+    out.push_back(std::move(line));
     out.insert(out.end(), static_cast<size_t>(segment.blankLinesAfterEachLine), {});
   }
 }
@@ -41,7 +41,7 @@ std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page,
   std::vector<std::vector<Cell>> lines;
   const std::string number = std::to_string(page);
   for (const RunningPiece &piece : running) {
-    const Segment segment =
+    Segment segment =
         piece.emptyLine ? Segment{&piece.format, {{}}, blankLinesFor(piece.format.lineSpacing)}
                         : layoutSegment(piece.text, piece.format, piece.firstLineOfParagraph,
                                         number, store);
@@ -159,9 +159,11 @@ void Paginator::finishPage() {
   sheet.number = page_;
   auto &out = sheet.lines;
   out.resize(static_cast<size_t>(top_));
-  const auto &header = headerLines_;
-  const auto &footer = footerLines_;
-  for (const auto &l : header) out.push_back({l, LineRole::Header});
+  // The running lines go to the sheet and on to the line store: they are
+  // laid out again for the next page (refreshRunning, below).
+  auto &header = headerLines_;
+  auto &footer = footerLines_;
+  for (auto &l : header) out.push_back({std::move(l), LineRole::Header});
   if (!header.empty()) out.emplace_back();
   for (auto &l : body_) out.push_back({std::move(l), LineRole::Body});
   // The foot area and the footer stand at the bottom of the text lines.
@@ -172,7 +174,7 @@ void Paginator::finishPage() {
   }
   for (auto &l : foot_) out.push_back(std::move(l));
   if (!footer.empty()) out.emplace_back();
-  for (const auto &l : footer) out.push_back({l, LineRole::Footer});
+  for (auto &l : footer) out.push_back({std::move(l), LineRole::Footer});
   while (!out.empty() && out.back().cells.empty()) out.pop_back();
   output_(sheet);
   if (store_ != nullptr) {

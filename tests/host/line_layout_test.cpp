@@ -185,6 +185,19 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
   }
 }
 
+// The digits keep the look of the placeholder they stand for.
+TEST(LineLayoutPageNumber, DigitsHaveThePlaceholdersAttributes) {
+  m11view::ParagraphText text;
+  text.addCharacters("p", CellKind::Text, 3);
+  text.addPageNumber(5);
+  const auto s = layoutSegment(text, format(8), true, "42");
+  ASSERT_EQ(s.lines.size(), 1u);
+  const std::vector<Cell> expected = {Cell{U'p', CellKind::Text, 3}, Cell{U'4', CellKind::Field, 5},
+                                      Cell{U'2', CellKind::Field, 5}};
+  ASSERT_GE(s.lines[0].size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), s.lines[0].end() - 3));
+}
+
 // Lines built in the room of lines already written hold nothing of them.
 TEST(LineLayoutStore, LinesBuiltInTheRoomOfWrittenLinesAreTheSame) {
   m11view::LineStore store;
@@ -195,10 +208,24 @@ TEST(LineLayoutStore, LinesBuiltInTheRoomOfWrittenLinesAreTheSame) {
   const ParagraphFormat f = format(12, Alignment::Justify);
   const std::string text = "aa bb cc dd ee ff gg";
   const auto expected = render(layoutSegment(items(text), f, true, ""));
-  EXPECT_EQ(render(layoutSegment(items(text), f, true, "", &store)), expected);
+  const m11view::Segment reused = layoutSegment(items(text), f, true, "", &store);
+  EXPECT_EQ(render(reused), expected);
   EXPECT_EQ(expected, "aa bb cc  dd\nee ff gg\n");
-  const std::vector<Cell> spare = store.take();
-  EXPECT_TRUE(spare.empty());
+  // Both lines, the justified one too, were built in the room given back.
+  ASSERT_EQ(reused.lines.size(), 2u);
+  for (const auto &line : reused.lines) EXPECT_GE(line.capacity(), 40u);
+  // One of the three lines with room is left; the empty one was not kept.
+  EXPECT_GE(store.take().capacity(), 40u);
+  EXPECT_EQ(store.take().capacity(), 0u);
+}
+
+// The store keeps a bounded number of lines: what is given back past that
+// is freed.
+TEST(LineLayoutStore, KeepsAtMost256Lines) {
+  m11view::LineStore store;
+  for (int i = 0; i < 300; ++i) store.giveBack(std::vector<Cell>(4, m11view::kBlankCell));
+  for (int i = 0; i < 256; ++i) ASSERT_GT(store.take().capacity(), 0u) << i;
+  EXPECT_EQ(store.take().capacity(), 0u);
 }
 
 // Text gathered a run at a time gives what the same text gives item by item:
