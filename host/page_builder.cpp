@@ -62,18 +62,27 @@ void PageBuilder::makeRoom(bool atSpace) {
 }
 
 // Document text: a space is where a line may break. Codes and fields are
-// glyphs throughout, their spaces included. A run that ends before the cut
-// could come (every character takes at least a byte) is added whole.
+// glyphs throughout, their spaces included. What of a run comes before the
+// cut could (every character takes at least a byte) is added whole; from
+// there on, one character at a time until the cut has been made, after
+// which the rest is added whole again.
 void PageBuilder::addText(std::string_view utf8, CellKind kind, uint16_t attributes) {
-  if (text_.itemCount() + utf8.size() <= kSegmentItemsBeforeCut) {
-    text_.addCharacters(utf8, kind, attributes);
-    return;
-  }
-  for (size_t at = 0; at < utf8.size();) {
-    const size_t start = at;
-    const char32_t ch = nextUtf8(utf8, at);
+  while (!utf8.empty()) {
+    const size_t items = text_.itemCount();
+    size_t whole = items < kSegmentItemsBeforeCut ? kSegmentItemsBeforeCut - items : 0;
+    if (whole >= utf8.size()) {
+      text_.addCharacters(utf8, kind, attributes);
+      return;
+    }
+    while (whole > 0 && isContinuation(static_cast<unsigned char>(utf8[whole]))) --whole;
+    text_.addCharacters(utf8.substr(0, whole), kind, attributes);
+    utf8.remove_prefix(whole);
+    size_t next = 0;
+    const char32_t ch = nextUtf8(utf8, next);
+    next = std::min(next, utf8.size());  // a character cut short ends the run
     makeRoom(ch == U' ' && kind == CellKind::Text);
-    text_.addCharacters(utf8.substr(start, at - start), kind, attributes);
+    text_.addCharacters(utf8.substr(0, next), kind, attributes);
+    utf8.remove_prefix(next);
   }
 }
 
