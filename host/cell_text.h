@@ -31,9 +31,6 @@
 
 namespace m11view {
 
-// The longest UTF-8 of one cell's character.
-inline constexpr size_t kMaxUtf8CellBytes = 3;
-
 // Appends what `write(out)` writes at `out`, given that it writes at most
 // `maxBytes` bytes and returns its end.
 template <typename Write>
@@ -90,23 +87,19 @@ class CellBlock {
   // Nonzero bits where the kind or the attributes of a cell differ from
   // those of `lookPair`.
   __m128i lookDifferences(__m128i lookPair) const {
-    const __m128i lookBytes = _mm_set_epi32(static_cast<int>(0xFFFF00FF), 0,
-                                            static_cast<int>(0xFFFF00FF), 0);
     __m128i differences = _mm_setzero_si128();
     for (const __m128i &pair : pairs_) {
       differences = _mm_or_si128(differences, _mm_xor_si128(pair, lookPair));
     }
-    return _mm_and_si128(differences, lookBytes);
+    return _mm_and_si128(differences, lookBytes());
   }
 
   // A bit for each cell, the first cell's lowest, set where its kind or
   // attributes differ from those of `lookPair`.
   uint32_t otherLookCells(__m128i lookPair) const {
-    const __m128i lookBytes = _mm_set_epi32(static_cast<int>(0xFFFF00FF), 0,
-                                            static_cast<int>(0xFFFF00FF), 0);
     const auto sameLooks = [&](size_t i) {
       const auto differences = [&](size_t j) {
-        return _mm_castsi128_ps(_mm_and_si128(_mm_xor_si128(pairs_[j], lookPair), lookBytes));
+        return _mm_castsi128_ps(_mm_and_si128(_mm_xor_si128(pairs_[j], lookPair), lookBytes()));
       };
       const __m128i looks = _mm_castps_si128(
           _mm_shuffle_ps(differences(i), differences(i + 1), _MM_SHUFFLE(3, 1, 3, 1)));
@@ -119,6 +112,13 @@ class CellBlock {
 
  private:
   static constexpr size_t kPairs = kCells / 2;
+
+  // The bytes of a pair of cells that hold their looks: kind and
+  // attributes, not the characters nor the padding byte.
+  static __m128i lookBytes() {
+    return _mm_set_epi32(static_cast<int>(0xFFFF00FF), 0, static_cast<int>(0xFFFF00FF), 0);
+  }
+
   __m128i pairs_[kPairs];
 };
 
@@ -188,7 +188,7 @@ size_t writeWhilePlain(const Cell *first, const Cell *last, const Cell &filler, 
 }
 
 // The UTF-8 of the characters of [first, last) at `out`, which has room for
-// kMaxUtf8CellBytes a cell and kCellsAtATime more; returns the end. Runs of
+// kMaxUtf8Bytes a cell and kCellsAtATime more; returns the end. Runs of
 // ASCII go by blocks; a character that is not ASCII and the cells after it,
 // up to a block's worth, go through the encoder one at a time, so that a
 // line dense with such characters costs little more than without blocks.

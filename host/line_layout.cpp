@@ -19,8 +19,6 @@ constexpr int kMaxColumn = 400;
 constexpr int kDefaultTabColumns = 5;
 constexpr int kMaxBlankLines = 4;
 
-constexpr Cell kBlank = kBlankCell;
-
 using Token = ParagraphText::Token;
 
 // A word as the layout sees it: its cells and its break points.
@@ -90,7 +88,7 @@ class LineLayout {
   void startLine(int start) {
     if (line_.capacity() == 0 && store_ != nullptr) line_ = store_->take();
     line_.reserve(widest_);
-    line_.assign(static_cast<size_t>(start), kBlank);
+    line_.assign(static_cast<size_t>(start), kBlankCell);
     lineStart_ = start;
     column_ = start;
     pendingSpaces_ = 0;
@@ -107,7 +105,9 @@ class LineLayout {
   // Brings the line up to the current column: a tab or leading spaces may
   // have moved the column past the cells placed so far.
   void padToColumn() {
-    if (static_cast<int>(line_.size()) < column_) line_.resize(static_cast<size_t>(column_), kBlank);
+    if (static_cast<int>(line_.size()) < column_) {
+      line_.resize(static_cast<size_t>(column_), kBlankCell);
+    }
   }
 
   void put(const Cell &cell) {
@@ -259,14 +259,14 @@ class LineLayout {
   // room; everything before it is blank.
   void centre() {
     size_t first = static_cast<size_t>(lineStart_);
-    while (first < line_.size() && line_[first] == kBlank) ++first;
+    while (first < line_.size() && line_[first] == kBlankCell) ++first;
     if (first >= line_.size()) return;
     const size_t length = line_.size() - first;
     const int room = right() - lineStart_ - static_cast<int>(length);
     const size_t to = static_cast<size_t>(lineStart_ + std::max(room / 2, 0));
     const auto at = [&](size_t i) { return line_.begin() + static_cast<long>(i); };
     if (to > first) {
-      line_.insert(at(first), to - first, kBlank);
+      line_.insert(at(first), to - first, kBlankCell);
     } else {
       line_.erase(at(to), at(first));
     }
@@ -279,9 +279,9 @@ class LineLayout {
   // The line with the room left on it spread over the gaps between words
   // as evenly as it divides, the extra spaces spaced out along the line. A
   // gap that the trimming took off the line (a word of blanks at its end)
-  // still takes its share, which is then not shown.
-  // The new line takes the room of a line written before, like line_, so
-  // that it is of a line's size when it is given back in its turn.
+  // still takes its share, which is then not shown. The new line takes the
+  // room of a line written before, like line_, so that it is of a line's
+  // size when it is given back in its turn.
   std::vector<Cell> justified() const {
     const int room = right() - static_cast<int>(line_.size());
     const int gapCount = static_cast<int>(gaps_.size());

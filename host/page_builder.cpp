@@ -39,7 +39,9 @@ std::u32string superscript(int number) {
 
 std::vector<Cell> markerCells(int column, std::string_view marker) {
   std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), kBlankCell);
-  for (size_t at = 0; at < marker.size();) line.push_back(Cell{nextUtf8(marker, at), CellKind::Text, 0});
+  for (size_t at = 0; at < marker.size();) {
+    line.push_back(Cell{nextUtf8(marker, at), CellKind::Text, 0});
+  }
   return line;
 }
 
@@ -288,8 +290,8 @@ void PageBuilder::endOnSheets() {
       if (!paginator_->defineRunning(kind, runningNumber(blockVariant_), running_)) {
         // Too tall to repeat on every page: shown once, here, marked.
         addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
-        for (const auto &line : layOutRunning(running_, paginator_->pageNumber(), &lineStore_)) {
-          paginator_->addBodyLine(line);
+        for (auto &line : layOutRunning(running_, paginator_->pageNumber(), &lineStore_)) {
+          paginator_->addBodyLine(std::move(line));
         }
         addMarkerLine(blockEndMarker(blockKind_, blockVariant_));
       }

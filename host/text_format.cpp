@@ -14,7 +14,7 @@ namespace {
 // room for a whole sheet would be cleared with one long memset, which
 // costs more than making room line by line.
 void appendLine(std::string &text, const std::vector<Cell> &cells) {
-  appendWritten(text, cells.size() * kMaxUtf8CellBytes + kCellsAtATime + 1, [&cells](char *out) {
+  appendWritten(text, cells.size() * kMaxUtf8Bytes + kCellsAtATime + 1, [&cells](char *out) {
     out = writeUtf8(cells.data(), cells.data() + cells.size(), out);
     *out++ = '\n';
     return out;

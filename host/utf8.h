@@ -10,8 +10,11 @@
 
 namespace m11view {
 
-// The UTF-8 of `c` (at most 3 bytes: the views meet nothing beyond the
-// Basic Multilingual Plane) at `out`; returns the end.
+// The longest UTF-8 of a character the views meet: nothing lies beyond the
+// Basic Multilingual Plane.
+inline constexpr size_t kMaxUtf8Bytes = 3;
+
+// The UTF-8 of `c` (at most kMaxUtf8Bytes) at `out`; returns the end.
 constexpr char *encodeUtf8(char32_t c, char *out) {
   if (c < 0x80) {
     *out++ = static_cast<char>(c);
@@ -30,7 +33,7 @@ constexpr char *encodeUtf8(char32_t c, char *out) {
 constexpr bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 inline void appendUtf8(std::string &out, char32_t c) {
-  char bytes[3];
+  char bytes[kMaxUtf8Bytes];
   out.append(bytes, static_cast<size_t>(encodeUtf8(c, bytes) - bytes));
 }
 

@@ -88,7 +88,7 @@ std::string afterBefore(const std::string &written) {
 
 std::string utf8Written(const std::vector<Cell> &line) {
   std::string text(kBefore);
-  appendWritten(text, line.size() * kMaxUtf8CellBytes + kCellsAtATime, [&line](char *out) {
+  appendWritten(text, line.size() * kMaxUtf8Bytes + kCellsAtATime, [&line](char *out) {
     return writeUtf8(line.data(), line.data() + line.size(), out);
   });
   return afterBefore(text);

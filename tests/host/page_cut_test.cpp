@@ -13,6 +13,7 @@
 #include "m11_format.h"
 #include "output_buffer.h"
 #include "text_format.h"
+#include "utf8.h"
 
 namespace m11view {
 namespace {
@@ -41,7 +42,7 @@ std::string justifiedPage(const std::string &text, size_t runBytes) {
   page.beginParagraph(format);
   for (size_t at = 0; at < text.size();) {
     size_t end = runBytes == 0 ? text.size() : std::min(at + runBytes, text.size());
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    while (end < text.size() && isContinuation(static_cast<unsigned char>(text[end]))) ++end;
     page.text(std::string_view(text).substr(at, end - at), 0);
     at = end;
   }
@@ -81,7 +82,7 @@ TEST(GiantParagraph, IsCutAtTheSamePlacesHoweverItsTextArrives) {
   int shortLines = 0;
   for (const std::string &line : linesOf(whole)) {
     size_t width = 0;
-    for (const char c : line) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : line) width += !isContinuation(static_cast<unsigned char>(c));
     if (width > 0 && width < static_cast<size_t>(kRightColumn)) ++shortLines;
   }
   EXPECT_EQ(shortLines, 3);
