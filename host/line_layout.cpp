@@ -3,6 +3,7 @@
 #include "m11_format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "codes.h"
@@ -21,6 +22,9 @@ constexpr int kMaxBlankLines = 4;
 
 using Token = ParagraphText::Token;
 
+// In text of words only, a line may break at any space of document text.
+bool breaksLine(const Cell &c) { return c.ch == U' ' && c.kind == CellKind::Text; }
+
 // A word as the layout sees it: its cells and its break points.
 struct Word {
   const Cell *cells;
@@ -33,9 +37,11 @@ struct Word {
 // line's start column and the right edge, and each finished line is aligned.
 class LineLayout {
  public:
-  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph, LineStore *store)
+  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph, LineStore *store,
+             WordsOnlyLayout wordsOnly)
       : format_(format),
         store_(store),
+        wordsOnly_(wordsOnly),
         alignment_(format.alignment),
         margin_(leftMarginColumn(format)),
         rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))),
@@ -50,6 +56,11 @@ class LineLayout {
 
   std::vector<std::vector<Cell>> run(const ParagraphText &text) {
     text_ = &text;
+    if (text.wordsOnly() && wordsOnly_ == WordsOnlyLayout::FromCells) {
+      runWordsOnly(text.cells().data(), text.cells().size());
+      finishLine(true);
+      return std::move(lines_);
+    }
     const std::vector<Token> &tokens = text.tokens();
     for (size_t i = 0; i < tokens.size(); ++i) {
       const Token &t = tokens[i];
@@ -140,6 +151,63 @@ class LineLayout {
     }
     pendingSpaces_ = 0;
     line_.insert(line_.end(), cells + from, cells + to);
+    column_ += static_cast<int>(to - from);
+    hasContent_ = true;
+  }
+
+  // Text of words only (ParagraphText::wordsOnly), laid out from its cells
+  // [0, end) rather than word by word: each line takes, in one copy, the
+  // longest stretch from its first word on that ends at a word's end and
+  // fits, with the spaces between its words as they stand; a word longer
+  // than a whole line is cut where the line ends. The lines are those that
+  // placing the words one by one makes. With the spaces' cells gathered
+  // for it, instructions of the text view on the 8 MB documents
+  // (callgrind): prose 701M -> 496M, office 771M -> 743M, commands 811M ->
+  // 768M, escapes 827M -> 848M (its runs of three or four characters pay
+  // for a second pass over each); HTML prose 759M -> 555M. Out of line, so
+  // that the word loop of run() keeps its vector inserts inline (else
+  // escapes 901M).
+  [[gnu::noinline]] void runWordsOnly(const Cell *cells, size_t end) {
+    const auto isBreak = [cells](size_t at) { return breaksLine(cells[at]); };
+    const auto skipSpaces = [&](size_t at) {
+      while (at < end && isBreak(at)) ++at;
+      return at;
+    };
+    size_t at = skipSpaces(0);
+    if (at > 0 && at < end && keepLeadingSpaces_) {
+      column_ = std::min(column_ + static_cast<int>(at), right() - 1);
+    }
+    while (at < end) {
+      const size_t limit = std::min(end, at + static_cast<size_t>(right() - column_));
+      // Back from the limit to the end of the last word that fits.
+      size_t stop = limit;
+      if (stop < end && !isBreak(stop)) {
+        while (stop > at && !isBreak(stop - 1)) --stop;
+      }
+      const bool cut = stop == at;  // its first word does not fit
+      if (cut) {
+        stop = limit;
+      } else {
+        while (isBreak(stop - 1)) --stop;
+      }
+      placeStretch(cells + at, cells + stop);
+      at = cut ? stop : skipSpaces(stop);
+      if (at < end) newLine();
+    }
+  }
+
+  // Cells of words and the spaces between them go on the line in one
+  // piece; each run of spaces is a gap that justification widens.
+  void placeStretch(const Cell *from, const Cell *to) {
+    padToColumn();
+    if (alignment_ == Alignment::Justify) {
+      for (const Cell *c = from + 1; c < to; ++c) {
+        if (breaksLine(*c) && !breaksLine(c[-1])) {
+          gaps_.push_back(line_.size() + static_cast<size_t>(c - from));
+        }
+      }
+    }
+    line_.insert(line_.end(), from, to);
     column_ += static_cast<int>(to - from);
     hasContent_ = true;
   }
@@ -319,6 +387,7 @@ class LineLayout {
 
   const ParagraphFormat &format_;
   LineStore *store_;
+  WordsOnlyLayout wordsOnly_;
   const ParagraphText *text_ = nullptr;
   Alignment alignment_;
   int margin_, rightEdge_, firstStart_, restStart_;  // the starts depend on the edge
@@ -347,9 +416,9 @@ int leftMarginColumn(const ParagraphFormat &format) { return columnOf(format.mar
 
 Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
                       bool firstLineOfParagraph, std::string_view pageNumber,
-                      LineStore *store) {
+                      LineStore *store, WordsOnlyLayout wordsOnly) {
   Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
-  LineLayout layout(format, firstLineOfParagraph, store);
+  LineLayout layout(format, firstLineOfParagraph, store, wordsOnly);
   // Outside the pages the placeholder is what shows, so the text is laid
   // out as it stands.
   if (!text.hasPageNumber() || pageNumber == kPageNumberPlaceholder) {
@@ -360,39 +429,80 @@ Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
   return segment;
 }
 
-// A word's token is closed once, when the word ends, not updated for every
-// character. The cells are written into room made for the most cells the
-// bytes can make (one a byte), left uninitialised until then, and the room
-// is cut to what was written at the end, rather than pushed back one by
-// one, each push checking the room.
-void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
-  // Document text breaks at its spaces; no byte is -1, so codes and fields
-  // never do.
-  const int breakByte = kind == CellKind::Text ? ' ' : -1;
-  const Cell look{U' ', kind, attributes};
-  const size_t first = cells_.size();
-  cells_.resize(first + utf8.size());
-  Cell *const cells = cells_.data();
-  size_t count = first;  // the cells written
+namespace {
+
+// Writes the characters of `utf8` at `out` as cells of `look`, one a
+// character, and returns how many. ASCII, one byte a character and most of
+// any document, goes eight bytes at a time with one test of their high
+// bits for the lot (callgrind, against a call of nextUtf8 for every
+// character: text view on the 8 MB documents, prose 567M -> 496M, office
+// 794M -> 743M, commands 776M -> 768M, escapes 842M -> 848M).
+size_t writeCells(std::string_view utf8, Cell look, Cell *out) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  const auto *const bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+  const auto asciiEight = [&](size_t at) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes + at, sizeof eight);
+    return (eight & kHighBits) == 0;
+  };
+  size_t count = 0;
   for (size_t at = 0; at < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[at]) == breakByte) {
-      addSpace(look);
-      ++at;
+    for (; at + 8 <= utf8.size() && asciiEight(at); at += 8, count += 8) {
+      for (size_t i = 0; i < 8; ++i) out[count + i] = Cell{bytes[at + i], look.kind, look.attributes};
+    }
+    if (at == utf8.size()) break;
+    look.ch = nextUtf8(utf8, at);
+    out[count++] = look;
+  }
+  return count;
+}
+
+}  // namespace
+
+// The cells are written into room made for the most cells the bytes can
+// make (one a byte), left uninitialised until then, and the room is cut
+// to what was written, rather than pushed back one by one, each push
+// checking the room. Spaces take cells too, so that a run goes into cells
+// in one pass without a test of each character; the words and spaces are
+// then found in the cells, and a word's token is closed once, when the
+// word ends.
+// Words and spaces of document text just written as cells [from, to).
+[[gnu::always_inline]] inline void ParagraphText::splitAtSpaces(size_t from, size_t to,
+                                                          uint16_t attributes) {
+  const Cell *const cells = cells_.data();
+  const auto isSpace = [&](size_t at) { return cells[at].ch == U' '; };
+  for (size_t at = from; at < to;) {
+    if (isSpace(at)) {
+      const size_t spacesFrom = at;
+      while (++at < to && isSpace(at)) {
+      }
+      noteSpaces(static_cast<int>(at - spacesFrom), Cell{U' ', CellKind::Text, attributes});
       continue;
     }
-    if (!inWord()) startWord(count);
-    do {
-      Cell cell = look;
-      cell.ch = nextUtf8(utf8, at);
-      cells[count++] = cell;
-    } while (at < utf8.size() && static_cast<unsigned char>(utf8[at]) != breakByte);
-    tokens_.back().end = static_cast<uint32_t>(count);
+    if (!inWord()) startWord(at);
+    while (++at < to && !isSpace(at)) {
+    }
+    tokens_.back().end = static_cast<uint32_t>(at);
   }
-  cells_.resize(count);
-  items_ += count - first;
+}
+
+void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
+  const size_t first = cells_.size();
+  cells_.resize(first + utf8.size());
+  const size_t end = first + writeCells(utf8, Cell{U' ', kind, attributes}, cells_.data() + first);
+  cells_.resize(end);
+  items_ += end - first;
+  if (kind == CellKind::Text) {
+    splitAtSpaces(first, end, attributes);
+  } else {
+    // Codes and fields are glyphs throughout, their spaces included.
+    if (!inWord()) startWord(first);
+    tokens_.back().end = static_cast<uint32_t>(end);
+  }
 }
 
 void ParagraphText::addTab() {
+  wordsOnly_ = false;
   if (pendingSpaces_ > 0) {
     tokens_.push_back({Token::Type::Spaces, 0, 0, 0, 0, pendingSpaces_, pendingLook_});
     pendingSpaces_ = 0;
@@ -404,6 +514,7 @@ void ParagraphText::addTab() {
 // A soft hyphen before any character of its word allows no break, but it
 // still parts the spaces before it from those after it.
 void ParagraphText::addSoftHyphen() {
+  wordsOnly_ = false;
   if (!inWord()) startWord(cells_.size());
   Token &word = tokens_.back();
   if (word.end > word.begin) {
@@ -414,6 +525,7 @@ void ParagraphText::addSoftHyphen() {
 }
 
 void ParagraphText::addPageNumber(uint16_t attributes) {
+  wordsOnly_ = false;
   pageNumbers_.push_back(static_cast<uint32_t>(cells_.size()));
   addGlyph(Cell{U'#', CellKind::Field, attributes});
 }
@@ -425,6 +537,7 @@ void ParagraphText::clear() {
   pageNumbers_.clear();
   items_ = 0;
   pendingSpaces_ = 0;
+  wordsOnly_ = true;
 }
 
 // The cells are copied in whole runs between the placeholders; every
@@ -468,6 +581,7 @@ ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
     t.end = moved(t.end);
   }
   out.items_ = items_;
+  out.wordsOnly_ = wordsOnly_;
   return out;
 }
 

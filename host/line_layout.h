@@ -72,6 +72,9 @@ using GatheredCells = std::vector<Cell, UninitialisedAllocator<Cell>>;
 // words, runs of spaces and tabs. Words do not own their cells: every token
 // refers to a range of one flat array, so that gathering costs no
 // allocation per word and the layout needs no second pass over the text.
+// The array holds the cells of the spaces between words too: text of
+// words only is laid out from the cells alone, the rest from the tokens,
+// which count the spaces and give their look.
 // The spaces before a word go into the word's token, so that most words
 // take one token, not two; only spaces before a tab have a token of their
 // own, and spaces at the very end none, since nothing follows them to
@@ -88,6 +91,7 @@ class ParagraphText {
 
   // A character of the word being gathered.
   void addGlyph(const Cell &cell) {
+    if (cell.ch == U' ' && cell.kind == CellKind::Text) wordsOnly_ = false;  // a space that binds
     if (!inWord()) startWord(cells_.size());
     cells_.push_back(cell);
     ++tokens_.back().end;
@@ -95,8 +99,8 @@ class ParagraphText {
   }
   // A space where a line may break; a run of them looks like its last one.
   void addSpace(const Cell &look) {
-    ++pendingSpaces_;
-    pendingLook_ = look;
+    cells_.push_back(look);
+    noteSpaces(1, look);
     ++items_;
   }
   // Text of one kind and look. Document text breaks at its spaces; codes
@@ -112,6 +116,11 @@ class ParagraphText {
   size_t itemCount() const { return items_; }
   bool empty() const { return items_ == 0; }
   bool hasPageNumber() const { return !pageNumbers_.empty(); }
+  // Whether the text is nothing but words between runs of spaces, each run
+  // of one look: no tab, soft hyphen, page number or space that does not
+  // break. Then every space of document text in the cells is a break, and
+  // a line is a stretch of the cells as they stand.
+  bool wordsOnly() const { return wordsOnly_; }
   // Keeps the room of the arrays for the next paragraph.
   void clear();
 
@@ -128,6 +137,12 @@ class ParagraphText {
   bool inWord() const {
     return pendingSpaces_ == 0 && !tokens_.empty() && tokens_.back().type == Token::Type::Word;
   }
+  void splitAtSpaces(size_t from, size_t to, uint16_t attributes);
+  void noteSpaces(int count, const Cell &look) {
+    if (pendingSpaces_ > 0 && !(look == pendingLook_)) wordsOnly_ = false;
+    pendingSpaces_ += count;
+    pendingLook_ = look;
+  }
   void startWord(size_t firstCell) {
     const auto at = static_cast<uint32_t>(firstCell);
     const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
@@ -142,6 +157,7 @@ class ParagraphText {
   size_t items_ = 0;
   int pendingSpaces_ = 0;  // spaces that wait for the token after them
   Cell pendingLook_ = kBlankCell;
+  bool wordsOnly_ = true;
 };
 
 // A run of a paragraph laid out with one format: its lines, each starting at
@@ -175,13 +191,19 @@ class LineStore {
   std::vector<std::vector<Cell>> spare_;
 };
 
+// How text of words only (ParagraphText::wordsOnly) is laid out: from its
+// cells, a line at a time, or word by word as any other text. Both give
+// the same lines; the second is there to show it.
+enum class WordsOnlyLayout : bool { FromCells, ByWords };
+
 // Lays out `text` with `format`. `firstLineOfParagraph` chooses the first
 // line's own indent for the first line; every page number of the text shows
 // `pageNumber` (unused when the text has none). The lines are built in the
 // room of `store`'s lines, when one is given.
 Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
                       bool firstLineOfParagraph, std::string_view pageNumber,
-                      LineStore *store = nullptr);
+                      LineStore *store = nullptr,
+                      WordsOnlyLayout wordsOnly = WordsOnlyLayout::FromCells);
 
 // The blank lines after each line for a line spacing (240 = single).
 int blankLinesFor(int32_t lineSpacing);

@@ -256,12 +256,13 @@ TEST(ParagraphTextGathering, RunsGiveWhatTheirItemsGive) {
     ParagraphText runs = items("x ");
     for (const std::string &run : c.runs) runs.addCharacters(run, c.kind, 0);
     const ParagraphText expected = items("x " + c.items);
+    const size_t gatheredBefore = 2;  // the cells of "x "
     const std::string why = c.items;
     EXPECT_EQ(runs.itemCount(), expected.itemCount()) << why;
     ASSERT_EQ(runs.cells().size(), expected.cells().size()) << why;
     for (size_t i = 0; i < runs.cells().size(); ++i) {
       EXPECT_EQ(runs.cells()[i].ch, expected.cells()[i].ch) << why << " cell " << i;
-      EXPECT_EQ(runs.cells()[i].kind, c.kind == CellKind::Text || i == 0 ? CellKind::Text : c.kind)
+      EXPECT_EQ(runs.cells()[i].kind, c.kind == CellKind::Text || i < gatheredBefore ? CellKind::Text : c.kind)
           << why << " cell " << i;
     }
     ASSERT_EQ(runs.tokens().size(), expected.tokens().size()) << why;
