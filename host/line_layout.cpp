@@ -22,9 +22,6 @@ constexpr int kMaxBlankLines = 4;
 
 using Token = ParagraphText::Token;
 
-// In text of words only, a line may break at any space of document text.
-bool breaksLine(const Cell &c) { return c.ch == U' ' && c.kind == CellKind::Text; }
-
 // A word as the layout sees it: its cells and its break points.
 struct Word {
   const Cell *cells;
@@ -61,7 +58,9 @@ class LineLayout {
       finishLine(true);
       return std::move(lines_);
     }
-    const std::vector<Token> &tokens = text.tokens();
+    tokens_ = &text.tokens();
+    hyphens_ = text.hyphens().data();
+    const std::vector<Token> &tokens = *tokens_;
     for (size_t i = 0; i < tokens.size(); ++i) {
       const Token &t = tokens[i];
       switch (t.type) {
@@ -91,7 +90,7 @@ class LineLayout {
 
   Word wordOf(const Token &t) const {
     return {text_->cells().data() + t.begin, t.end - t.begin,
-            text_->hyphens().data() + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
+            hyphens_ + t.hyphensBegin, t.hyphensEnd - t.hyphensBegin};
   }
 
   // A line is built in room for the widest line, made once, and moved out
@@ -161,14 +160,13 @@ class LineLayout {
   // fits, with the spaces between its words as they stand; a word longer
   // than a whole line is cut where the line ends. The lines are those that
   // placing the words one by one makes. With the spaces' cells gathered
-  // for it, instructions of the text view on the 8 MB documents
-  // (callgrind): prose 701M -> 496M, office 771M -> 743M, commands 811M ->
-  // 768M, escapes 827M -> 848M (its runs of three or four characters pay
-  // for a second pass over each); HTML prose 759M -> 555M. Out of line, so
-  // that the word loop of run() keeps its vector inserts inline (else
-  // escapes 901M).
+  // for it, and the split into tokens left to the text that needs it,
+  // instructions of the text view on the 8 MB documents (callgrind): prose
+  // 701M -> 388M, office 771M -> 739M, commands 811M -> 728M, escapes
+  // 827M -> 815M; HTML prose 759M -> 446M. Out of line, so that the word
+  // loop of run() keeps its vector inserts inline (else escapes +6%).
   [[gnu::noinline]] void runWordsOnly(const Cell *cells, size_t end) {
-    const auto isBreak = [cells](size_t at) { return breaksLine(cells[at]); };
+    const auto isBreak = [cells](size_t at) { return isBreakingSpace(cells[at]); };
     const auto skipSpaces = [&](size_t at) {
       while (at < end && isBreak(at)) ++at;
       return at;
@@ -202,7 +200,7 @@ class LineLayout {
     padToColumn();
     if (alignment_ == Alignment::Justify) {
       for (const Cell *c = from + 1; c < to; ++c) {
-        if (breaksLine(*c) && !breaksLine(c[-1])) {
+        if (isBreakingSpace(*c) && !isBreakingSpace(c[-1])) {
           gaps_.push_back(line_.size() + static_cast<size_t>(c - from));
         }
       }
@@ -255,7 +253,7 @@ class LineLayout {
   // Width of the text after a tab up to the next tab, and the offset of the
   // decimal character within it (the width when it has none).
   void measureField(size_t from, char32_t decimalChar, int &width, int &decimalOffset) const {
-    const std::vector<Token> &list = text_->tokens();
+    const std::vector<Token> &list = *tokens_;
     width = 0;
     decimalOffset = -1;
     size_t last = from;
@@ -389,6 +387,8 @@ class LineLayout {
   LineStore *store_;
   WordsOnlyLayout wordsOnly_;
   const ParagraphText *text_ = nullptr;
+  const std::vector<Token> *tokens_ = nullptr;  // of text_, once split
+  const uint32_t *hyphens_ = nullptr;
   Alignment alignment_;
   int margin_, rightEdge_, firstStart_, restStart_;  // the starts depend on the edge
   std::vector<std::vector<Cell>> lines_;
@@ -435,8 +435,8 @@ namespace {
 // character, and returns how many. ASCII, one byte a character and most of
 // any document, goes eight bytes at a time with one test of their high
 // bits for the lot (callgrind, against a call of nextUtf8 for every
-// character: text view on the 8 MB documents, prose 567M -> 496M, office
-// 794M -> 743M, commands 776M -> 768M, escapes 842M -> 848M).
+// character: text view on the 8 MB documents, prose 451M -> 388M, office
+// 784M -> 739M, commands 734M -> 728M, escapes 806M -> 815M).
 size_t writeCells(std::string_view utf8, Cell look, Cell *out) {
   constexpr uint64_t kHighBits = 0x8080808080808080;
   const auto *const bytes = reinterpret_cast<const unsigned char *>(utf8.data());
@@ -462,82 +462,120 @@ size_t writeCells(std::string_view utf8, Cell look, Cell *out) {
 // The cells are written into room made for the most cells the bytes can
 // make (one a byte), left uninitialised until then, and the room is cut
 // to what was written, rather than pushed back one by one, each push
-// checking the room. Spaces take cells too, so that a run goes into cells
-// in one pass without a test of each character; the words and spaces are
-// then found in the cells, and a word's token is closed once, when the
-// word ends.
-// Words and spaces of document text just written as cells [from, to).
-[[gnu::always_inline]] inline void ParagraphText::splitAtSpaces(size_t from, size_t to,
-                                                          uint16_t attributes) {
-  const Cell *const cells = cells_.data();
-  const auto isSpace = [&](size_t at) { return cells[at].ch == U' '; };
-  for (size_t at = from; at < to;) {
-    if (isSpace(at)) {
-      const size_t spacesFrom = at;
-      while (++at < to && isSpace(at)) {
-      }
-      noteSpaces(static_cast<int>(at - spacesFrom), Cell{U' ', CellKind::Text, attributes});
-      continue;
-    }
-    if (!inWord()) startWord(at);
-    while (++at < to && !isSpace(at)) {
-    }
-    tokens_.back().end = static_cast<uint32_t>(at);
-  }
-}
-
+// checking the room.
 void ParagraphText::addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes) {
+  if (utf8.empty()) return;
+  const Cell look{U' ', kind, attributes};
+  if (kind == CellKind::Text && utf8.front() == ' ') noteSpaceLook(look);
   const size_t first = cells_.size();
   cells_.resize(first + utf8.size());
-  const size_t end = first + writeCells(utf8, Cell{U' ', kind, attributes}, cells_.data() + first);
+  const size_t end = first + writeCells(utf8, look, cells_.data() + first);
   cells_.resize(end);
   items_ += end - first;
-  if (kind == CellKind::Text) {
-    splitAtSpaces(first, end, attributes);
-  } else {
-    // Codes and fields are glyphs throughout, their spaces included.
-    if (!inWord()) startWord(first);
-    tokens_.back().end = static_cast<uint32_t>(end);
-  }
-}
-
-void ParagraphText::addTab() {
-  wordsOnly_ = false;
-  if (pendingSpaces_ > 0) {
-    tokens_.push_back({Token::Type::Spaces, 0, 0, 0, 0, pendingSpaces_, pendingLook_});
-    pendingSpaces_ = 0;
-  }
-  tokens_.push_back({Token::Type::Tab});
-  ++items_;
-}
-
-// A soft hyphen before any character of its word allows no break, but it
-// still parts the spaces before it from those after it.
-void ParagraphText::addSoftHyphen() {
-  wordsOnly_ = false;
-  if (!inWord()) startWord(cells_.size());
-  Token &word = tokens_.back();
-  if (word.end > word.begin) {
-    hyphens_.push_back(word.end - word.begin);
-    ++word.hyphensEnd;
-  }
-  ++items_;
-}
-
-void ParagraphText::addPageNumber(uint16_t attributes) {
-  wordsOnly_ = false;
-  pageNumbers_.push_back(static_cast<uint32_t>(cells_.size()));
-  addGlyph(Cell{U'#', CellKind::Field, attributes});
+  split_.made = false;
 }
 
 void ParagraphText::clear() {
   cells_.clear();
-  hyphens_.clear();
-  tokens_.clear();
+  marks_.clear();
   pageNumbers_.clear();
   items_ = 0;
-  pendingSpaces_ = 0;
-  wordsOnly_ = true;
+  mixedSpaceLooks_ = false;
+  split_.made = false;
+}
+
+namespace {
+
+// Splits a text's cells into tokens, taking its marks in their turn. A
+// word's token is closed once, when the word ends, not for every cell.
+class TokenSplitter {
+ public:
+  TokenSplitter(std::vector<Token> &tokens, std::vector<uint32_t> &hyphens)
+      : tokens_(tokens), hyphens_(hyphens) {
+    tokens_.clear();
+    hyphens_.clear();
+  }
+
+  // Cells [from, to), with no mark among them.
+  void cells(const Cell *cells, size_t from, size_t to) {
+    for (size_t at = from; at < to;) {
+      if (isBreakingSpace(cells[at])) {
+        const size_t first = at;
+        while (++at < to && isBreakingSpace(cells[at])) {
+        }
+        pendingSpaces_ += static_cast<int>(at - first);
+        pendingLook_ = cells[at - 1];
+        continue;
+      }
+      if (!inWord()) startWord(at);
+      while (++at < to && !isBreakingSpace(cells[at])) {
+      }
+      tokens_.back().end = static_cast<uint32_t>(at);
+    }
+  }
+
+  // Cell `at`, a glyph whatever it holds.
+  void glyph(size_t at) {
+    if (!inWord()) startWord(at);
+    tokens_.back().end = static_cast<uint32_t>(at + 1);
+  }
+
+  void tab() {
+    if (pendingSpaces_ > 0) {
+      tokens_.push_back({Token::Type::Spaces, 0, 0, 0, 0, pendingSpaces_, pendingLook_});
+      pendingSpaces_ = 0;
+    }
+    tokens_.push_back({Token::Type::Tab});
+  }
+
+  // A soft hyphen before cell `at`. Before any character of its word it
+  // allows no break, but it still parts the spaces before it from those
+  // after it.
+  void softHyphen(size_t at) {
+    if (!inWord()) startWord(at);
+    Token &word = tokens_.back();
+    if (word.end > word.begin) {
+      hyphens_.push_back(word.end - word.begin);
+      ++word.hyphensEnd;
+    }
+  }
+
+ private:
+  bool inWord() const {
+    return pendingSpaces_ == 0 && !tokens_.empty() && tokens_.back().type == Token::Type::Word;
+  }
+  void startWord(size_t firstCell) {
+    const auto at = static_cast<uint32_t>(firstCell);
+    const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
+    tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt, pendingSpaces_, pendingLook_});
+    pendingSpaces_ = 0;
+  }
+
+  std::vector<Token> &tokens_;
+  std::vector<uint32_t> &hyphens_;
+  int pendingSpaces_ = 0;  // spaces that wait for the token after them
+  Cell pendingLook_ = kBlankCell;
+};
+
+}  // namespace
+
+void ParagraphText::split() const {
+  TokenSplitter splitter(split_.tokens, split_.hyphens);
+  size_t from = 0;  // the first cell not split yet
+  for (const Mark &mark : marks_) {
+    splitter.cells(cells_.data(), from, mark.at);
+    from = std::max<size_t>(from, mark.at);
+    switch (mark.kind) {
+      case Mark::Kind::Tab: splitter.tab(); break;
+      case Mark::Kind::SoftHyphen: splitter.softHyphen(mark.at); break;
+      case Mark::Kind::BindingSpace:
+        splitter.glyph(mark.at);
+        from = mark.at + 1;
+        break;
+    }
+  }
+  splitter.cells(cells_.data(), from, cells_.size());
+  split_.made = true;
 }
 
 // The cells are copied in whole runs between the placeholders; every
@@ -569,19 +607,10 @@ ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
         std::lower_bound(pageNumbers_.begin(), pageNumbers_.end(), position) - pageNumbers_.begin());
     return static_cast<uint32_t>(position - before + before * pageNumber.size());
   };
-  out.tokens_ = tokens_;
-  out.hyphens_ = hyphens_;
-  for (Token &t : out.tokens_) {
-    if (t.type != Token::Type::Word) continue;
-    const uint32_t begin = moved(t.begin);
-    for (uint32_t h = t.hyphensBegin; h < t.hyphensEnd; ++h) {
-      out.hyphens_[h] = moved(t.begin + hyphens_[h]) - begin;
-    }
-    t.begin = begin;
-    t.end = moved(t.end);
-  }
+  out.marks_ = marks_;
+  for (Mark &mark : out.marks_) mark.at = moved(mark.at);
   out.items_ = items_;
-  out.wordsOnly_ = wordsOnly_;
+  out.mixedSpaceLooks_ = mixedSpaceLooks_;
   return out;
 }
 

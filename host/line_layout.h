@@ -68,17 +68,21 @@ struct UninitialisedAllocator : std::allocator<T> {
 // Cells as gathered: room made by a resize is written right after.
 using GatheredCells = std::vector<Cell, UninitialisedAllocator<Cell>>;
 
-// What a paragraph holds before it is laid out, split as it arrives into
-// words, runs of spaces and tabs. Words do not own their cells: every token
-// refers to a range of one flat array, so that gathering costs no
-// allocation per word and the layout needs no second pass over the text.
-// The array holds the cells of the spaces between words too: text of
-// words only is laid out from the cells alone, the rest from the tokens,
-// which count the spaces and give their look.
-// The spaces before a word go into the word's token, so that most words
-// take one token, not two; only spaces before a tab have a token of their
-// own, and spaces at the very end none, since nothing follows them to
-// place.
+// A space of document text, where a line may break (unless the space was
+// added as a glyph, which binds).
+inline bool isBreakingSpace(const Cell &c) { return c.ch == U' ' && c.kind == CellKind::Text; }
+
+// What a paragraph holds before it is laid out: its characters as cells in
+// one flat array, spaces included, and where its tabs, soft hyphens and
+// binding spaces stand among them. Text of words only is laid out from the
+// cells alone. Any other text is split into tokens, words, runs of spaces
+// and tabs, when the layout first asks for them (not as the text arrives,
+// which for text of words only would be work for nothing). Words do not
+// own their cells: every token refers to a range of the array, so that the
+// split costs no allocation per word. The spaces before a word go into the
+// word's token, so that most words take one token, not two; only spaces
+// before a tab have a token of their own, and spaces at the very end none,
+// since nothing follows them to place.
 class ParagraphText {
  public:
   struct Token {
@@ -86,78 +90,101 @@ class ParagraphText {
     uint32_t begin = 0, end = 0;                // Word: its cells
     uint32_t hyphensBegin = 0, hyphensEnd = 0;  // Word: its soft hyphens
     int spaces = 0;  // how many: a Spaces token's, or those right before a word
-    Cell space = kBlankCell;  // how the spaces look (underlined between underlined words)
+    Cell space = kBlankCell;  // how the spaces look: like the last of them
   };
 
-  // A character of the word being gathered.
+  // A character of a word, a space included: such a space binds.
   void addGlyph(const Cell &cell) {
-    if (cell.ch == U' ' && cell.kind == CellKind::Text) wordsOnly_ = false;  // a space that binds
-    if (!inWord()) startWord(cells_.size());
-    cells_.push_back(cell);
-    ++tokens_.back().end;
-    ++items_;
+    if (isBreakingSpace(cell)) addMark(Mark::Kind::BindingSpace);
+    addCell(cell);
   }
-  // A space where a line may break; a run of them looks like its last one.
+  // A space where a line may break.
   void addSpace(const Cell &look) {
-    cells_.push_back(look);
-    noteSpaces(1, look);
-    ++items_;
+    noteSpaceLook(look);
+    addCell(look);
   }
   // Text of one kind and look. Document text breaks at its spaces; codes
   // and fields are glyphs throughout, their spaces included.
   void addCharacters(std::string_view utf8, CellKind kind, uint16_t attributes);
-  void addTab();
-  void addSoftHyphen();
+  void addTab() { addMark(Mark::Kind::Tab); }
+  void addSoftHyphen() { addMark(Mark::Kind::SoftHyphen); }
   // The number of the page the line is printed on, which is known only
   // when the text is laid out: a placeholder cell until then.
-  void addPageNumber(uint16_t attributes);
+  void addPageNumber(uint16_t attributes) {
+    pageNumbers_.push_back(static_cast<uint32_t>(cells_.size()));
+    addCell(Cell{U'#', CellKind::Field, attributes});
+  }
 
   // Everything added, characters, spaces, tabs and soft hyphens alike.
   size_t itemCount() const { return items_; }
   bool empty() const { return items_ == 0; }
   bool hasPageNumber() const { return !pageNumbers_.empty(); }
-  // Whether the text is nothing but words between runs of spaces, each run
-  // of one look: no tab, soft hyphen, page number or space that does not
-  // break. Then every space of document text in the cells is a break, and
-  // a line is a stretch of the cells as they stand.
-  bool wordsOnly() const { return wordsOnly_; }
+  // Whether the text is nothing but words (page numbers among them) between
+  // runs of spaces, each run of one look: no tab, soft hyphen or binding
+  // space. Then every breaking space is where a line may break, and a line
+  // is a stretch of the cells as they stand.
+  bool wordsOnly() const { return marks_.empty() && !mixedSpaceLooks_; }
   // Keeps the room of the arrays for the next paragraph.
   void clear();
 
   const GatheredCells &cells() const { return cells_; }
+  const std::vector<Token> &tokens() const {
+    splitOnce();
+    return split_.tokens;
+  }
   // Where a soft hyphen allows a break: after this many cells of its word.
-  const std::vector<uint32_t> &hyphens() const { return hyphens_; }
-  const std::vector<Token> &tokens() const { return tokens_; }
+  const std::vector<uint32_t> &hyphens() const {
+    splitOnce();
+    return split_.hyphens;
+  }
 
   // This text with `pageNumber` in place of every page number placeholder,
   // as field glyphs of the placeholder's look, part of the word around it.
   ParagraphText withPageNumber(std::string_view pageNumber) const;
 
  private:
-  bool inWord() const {
-    return pendingSpaces_ == 0 && !tokens_.empty() && tokens_.back().type == Token::Type::Word;
+  // An item that takes no cell, or a cell that is not what it seems: it
+  // stands before cell `at`, or for a binding space, is cell `at`.
+  struct Mark {
+    uint32_t at;
+    enum class Kind : uint8_t { Tab, SoftHyphen, BindingSpace } kind;
+  };
+  // The tokens, made from the cells and marks when first asked for.
+  struct Split {
+    std::vector<Token> tokens;
+    std::vector<uint32_t> hyphens;
+    bool made = false;
+  };
+
+  void addCell(const Cell &cell) {
+    cells_.push_back(cell);
+    ++items_;
+    split_.made = false;
   }
-  void splitAtSpaces(size_t from, size_t to, uint16_t attributes);
-  void noteSpaces(int count, const Cell &look) {
-    if (pendingSpaces_ > 0 && !(look == pendingLook_)) wordsOnly_ = false;
-    pendingSpaces_ += count;
-    pendingLook_ = look;
+  void addMark(Mark::Kind kind) {
+    marks_.push_back({static_cast<uint32_t>(cells_.size()), kind});
+    if (kind != Mark::Kind::BindingSpace) ++items_;  // a binding space counts as its cell
+    split_.made = false;
   }
-  void startWord(size_t firstCell) {
-    const auto at = static_cast<uint32_t>(firstCell);
-    const auto hyphenAt = static_cast<uint32_t>(hyphens_.size());
-    tokens_.push_back({Token::Type::Word, at, at, hyphenAt, hyphenAt, pendingSpaces_, pendingLook_});
-    pendingSpaces_ = 0;
+  // A space of `look` is about to be added: it may go on a run of spaces
+  // of another look.
+  void noteSpaceLook(const Cell &look) {
+    if (!cells_.empty() && isBreakingSpace(cells_.back()) && !(cells_.back() == look)) {
+      mixedSpaceLooks_ = true;
+    }
   }
+  void splitOnce() const {
+    if (!split_.made) split();
+  }
+  void split() const;
 
   GatheredCells cells_;
-  std::vector<uint32_t> hyphens_;
-  std::vector<Token> tokens_;
+  std::vector<Mark> marks_;
   std::vector<uint32_t> pageNumbers_;  // the cells that stand for the page number
   size_t items_ = 0;
-  int pendingSpaces_ = 0;  // spaces that wait for the token after them
-  Cell pendingLook_ = kBlankCell;
-  bool wordsOnly_ = true;
+  bool mixedSpaceLooks_ = false;
+  // Made from the rest, which a const text may still do: it is a cache.
+  mutable Split split_;
 };
 
 // A run of a paragraph laid out with one format: its lines, each starting at

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codes.h"
 #include "line_layout.h"
 #include "utf8.h"
 
@@ -25,7 +26,7 @@ using m11view::WordsOnlyLayout;
 constexpr int32_t kColumn = 144;
 
 // A paragraph as the page builder gathers it: runs of text, each of one
-// kind and look.
+// kind and look, and page numbers (a Field run without text).
 struct TextRun {
   std::string utf8;
   CellKind kind = CellKind::Text;
@@ -34,13 +35,19 @@ struct TextRun {
 
 ParagraphText gather(const std::vector<TextRun> &runs) {
   ParagraphText text;
-  for (const TextRun &r : runs) text.addCharacters(r.utf8, r.kind, r.attributes);
+  for (const TextRun &r : runs) {
+    if (r.kind == CellKind::Field && r.utf8.empty()) {
+      text.addPageNumber(r.attributes);
+    } else {
+      text.addCharacters(r.utf8, r.kind, r.attributes);
+    }
+  }
   return text;
 }
 
 Segment layOut(const ParagraphText &text, const ParagraphFormat &format, bool firstLine,
-               WordsOnlyLayout how) {
-  return m11view::layoutSegment(text, format, firstLine, "1", nullptr, how);
+               std::string_view pageNumber, WordsOnlyLayout how) {
+  return m11view::layoutSegment(text, format, firstLine, pageNumber, nullptr, how);
 }
 
 std::string describe(const std::vector<TextRun> &runs) {
@@ -58,7 +65,7 @@ std::string describe(const std::vector<TextRun> &runs) {
 // cut into runs at random places, words and space runs alike, and every
 // run gets a look of its own, except that the spaces of one run of spaces
 // keep one look (else the text is not words only); now and then a run is
-// an embedded command, whose spaces do not break.
+// an embedded command, whose spaces do not break, or a page number.
 class ParagraphMaker {
  public:
   explicit ParagraphMaker(uint32_t seed) : random_(seed) {}
@@ -114,6 +121,10 @@ class ParagraphMaker {
       runFor(runs, CellKind::Code, 0, true).utf8 += "<ruler " + std::string(upTo(3), 'x') + ">";
       return;
     }
+    if (chance(20)) {
+      runs.push_back({"", CellKind::Field, look()});
+      if (chance(2)) return;  // else a word goes on after it
+    }
     const int length = chance(15) ? upTo(90) : upTo(12);
     uint16_t attributes = look();
     for (int i = 0; i < length; ++i) {
@@ -126,16 +137,19 @@ class ParagraphMaker {
 };
 
 TEST(WordsOnlyLayout, GivesTheLinesOfTheWordByWordLayout) {
+  // The placeholder outside the pages, and numbers of one and three digits.
+  static constexpr std::string_view kPageNumbers[] = {m11view::kPageNumberPlaceholder, "7", "123"};
   ParagraphMaker maker(20261225);
   int laidOutFromCells = 0;
   for (int i = 0; i < 4000; ++i) {
     const std::vector<TextRun> runs = maker.paragraph();
     const ParagraphFormat format = maker.format();
     const bool firstLine = maker.chance(2);
+    const std::string_view pageNumber = kPageNumbers[i % std::size(kPageNumbers)];
     const ParagraphText text = gather(runs);
     ASSERT_TRUE(text.wordsOnly()) << describe(runs);
-    const Segment fromCells = layOut(text, format, firstLine, WordsOnlyLayout::FromCells);
-    const Segment byWords = layOut(text, format, firstLine, WordsOnlyLayout::ByWords);
+    const Segment fromCells = layOut(text, format, firstLine, pageNumber, WordsOnlyLayout::FromCells);
+    const Segment byWords = layOut(text, format, firstLine, pageNumber, WordsOnlyLayout::ByWords);
     ASSERT_EQ(fromCells.lines, byWords.lines)
         << "paragraph " << i << ": " << describe(runs) << "\nalignment "
         << static_cast<int>(format.alignment) << ", margins " << format.marginLeft / kColumn << "-"
@@ -158,7 +172,6 @@ TEST(WordsOnlyLayout, IsNotTakenForTextOfOtherItems) {
   const Case cases[] = {
       {"a tab", [](ParagraphText &t) { t.addTab(); }},
       {"a soft hyphen", [](ParagraphText &t) { t.addSoftHyphen(); }},
-      {"a page number", [](ParagraphText &t) { t.addPageNumber(0); }},
       {"a non-breaking space", [](ParagraphText &t) { t.addGlyph(Cell{U' ', CellKind::Text, 0}); }},
       {"spaces of two looks in one run",
        [](ParagraphText &t) {
@@ -178,14 +191,16 @@ TEST(WordsOnlyLayout, IsNotTakenForTextOfOtherItems) {
     text.addCharacters("three", CellKind::Text, 0);
     EXPECT_FALSE(text.wordsOnly()) << c.why;
   }
-  // Glyphs that are not spaces, codes with spaces and spaces of one look
-  // keep it.
+  // Glyphs that are not spaces, codes with spaces, page numbers and spaces
+  // of one look keep it.
   ParagraphText text;
   text.addCharacters("one  ", CellKind::Text, 2);
   text.addCharacters(" two", CellKind::Text, 2);
   text.addGlyph(Cell{U'*', CellKind::NoteMark, 0});
   text.addCharacters("<a code>", CellKind::Code, 0);
+  text.addPageNumber(1);
   EXPECT_TRUE(text.wordsOnly());
+  EXPECT_TRUE(text.withPageNumber("12").wordsOnly());
   text.clear();
   text.addTab();
   text.clear();
