@@ -1,4 +1,5 @@
-// The characters of laid-out cells as UTF-8, for the text and HTML views.
+// The characters of laid-out cells as UTF-8, for the text and HTML views,
+// and the spaces among cells, for the layout's justification.
 //
 // Output is written into room made for it once, at its longest encoding,
 // rather than byte by byte with push_back, which checks the room for every
@@ -94,6 +95,26 @@ class CellBlock {
     return _mm_and_si128(differences, lookBytes());
   }
 
+  // A bit for each cell, the first cell's lowest, set where it is a
+  // breaking space: the character a space, the kind Text.
+  uint32_t breakingSpaces() const {
+    static_assert(static_cast<uint8_t>(CellKind::Text) == 0, "the kind Text is a zero byte");
+    // Each pair's lanes: the first cell's character and look, the second's.
+    const __m128i fields = _mm_set_epi32(0xFF, -1, 0xFF, -1);  // the character and the kind
+    const __m128i space = _mm_set_epi32(0, ' ', 0, ' ');
+    const auto spaces = [&](size_t i) {
+      const auto equal = [&](size_t j) {
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(pairs_[j], fields), space));
+      };
+      const __m128 characters = _mm_shuffle_ps(equal(i), equal(i + 1), _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 kinds = _mm_shuffle_ps(equal(i), equal(i + 1), _MM_SHUFFLE(3, 1, 3, 1));
+      return _mm_castps_si128(_mm_and_ps(characters, kinds));
+    };
+    const __m128i low = _mm_packs_epi32(spaces(0), spaces(2));
+    const __m128i high = _mm_packs_epi32(spaces(4), spaces(6));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+  }
+
   // A bit for each cell, the first cell's lowest, set where its kind or
   // attributes differ from those of `lookPair`.
   uint32_t otherLookCells(__m128i lookPair) const {
@@ -141,6 +162,25 @@ inline bool anyBit(__m128i bits) {
 
 // The cells of a block that writeWhilePlain below copies no further than.
 inline constexpr size_t kCellsAtATime = 16;
+
+// A bit for each of the n cells from `cells` on (n at most kCellsAtATime),
+// the first cell's lowest, set where the cell is a breaking space
+// (isBreakingSpace). Found without a branch on any cell.
+inline uint32_t breakingSpaceBits(const Cell *cells, size_t n) {
+#if defined(__SSE2__)
+  static_assert(kCellsAtATime == CellBlock::kCells);
+  constexpr Cell kNoSpace{U'x', CellKind::Text, 0};
+  const CellBlock block = n == CellBlock::kCells ? CellBlock(cells) : paddedBlock(cells, cells + n, kNoSpace);
+  return block.breakingSpaces();
+#else
+  uint32_t bits = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool space = (cells[i].ch == U' ') & (cells[i].kind == CellKind::Text);
+    bits |= uint32_t{space} << i;
+  }
+  return bits;
+#endif
+}
 
 // Writes at `out` the characters of the cells from `first` on, one byte
 // each, for as long as they are plain as `stops` sees it; returns how many
