@@ -960,6 +960,143 @@ TEST(RoutineTable, ALaterRegistrationReplacesTheEarlierOneAtOnce) {
                         "EmitChar"));
 }
 
+// ---------------------------------------------------------------------------
+// Changes from inside EmitChar, in the middle of a run of characters: the
+// filter holds EmitChar for a run, so these show that it still sees a
+// change before the run's next character.
+// ---------------------------------------------------------------------------
+
+// Documents whose first record's third character lies inside a run: of
+// plain text, and of a character set (after the attribute byte that
+// selects the symbol set). Later routines are called after the run.
+struct MidRunCase {
+  std::vector<uint8_t> document;
+  const char *why;
+};
+std::vector<MidRunCase> midRunCases() {
+  Document plain("10");
+  plain.text("abcdefgh" + esc(133, 1) + "ij").text("kl");
+  Document set("10");
+  set.text(esc(133, 64) + "abcdefgh" + esc(133, 1) + "ij").text("kl");
+  return {{plain.bytes(), "a run of plain text"}, {set.bytes(), "a run of the symbol set"}};
+}
+constexpr std::size_t kChangeAt = 3;
+
+struct CharCall {
+  int32_t ch;
+  SoUser user1;
+  SoUser user2;
+  bool operator==(const CharCall &) const = default;
+};
+
+// The EmitChar registered first records its calls and, on the kChangeAt-th,
+// makes gChange; the second one only records.
+std::vector<CharCall> gFirstCalls, gSecondCalls;
+std::function<void()> gChange;
+void firstEmitChar(int32_t ch, SoUser u1, SoUser u2) {
+  gFirstCalls.push_back({ch, u1, u2});
+  if (gFirstCalls.size() == kChangeAt) gChange();
+}
+void secondEmitChar(int32_t ch, SoUser u1, SoUser u2) { gSecondCalls.push_back({ch, u1, u2}); }
+
+// The characters of a Probe trace, in order.
+std::vector<int32_t> charsOf(const Trace &t) {
+  std::vector<int32_t> out;
+  for (const auto &line : t) {
+    if (line.rfind("EmitChar ", 0) == 0) out.push_back(std::stoi(line.substr(9)));
+  }
+  return out;
+}
+std::vector<int32_t> charsOf(const std::vector<CharCall> &calls) {
+  std::vector<int32_t> out;
+  for (const auto &c : calls) out.push_back(c.ch);
+  return out;
+}
+
+// The document as the Probe alone sees it.
+Trace probeTrace(const std::vector<uint8_t> &document) {
+  Stream s(document);
+  Probe probe;
+  s.registerProbe(probe);
+  s.decodeAll();
+  return probe.calls;
+}
+
+// Starts a mid-run case: the Probe for every routine but EmitChar, which
+// is firstEmitChar, and gChange set to `change` of the stream.
+void startMidRun(Stream &s, const Probe &probe, std::function<void()> change) {
+  s.registerProbe(probe);
+  VwSetSoRtn(VW_RTN_EMIT_CHAR, so(&firstEmitChar), s.p);
+  gFirstCalls.clear();
+  gSecondCalls.clear();
+  gChange = std::move(change);
+}
+
+TEST(RoutineTable, AnEmitCharRegisteredDuringARunTakesItsNextCharacter) {
+  for (const auto &c : midRunCases()) {
+    SCOPED_TRACE(c.why);
+    const Trace reference = probeTrace(c.document);
+    const auto chars = charsOf(reference);
+    ASSERT_GT(chars.size(), kChangeAt + 5);
+    Stream s(c.document);
+    Probe probe;
+    startMidRun(s, probe, [&] { VwSetSoRtn(VW_RTN_EMIT_CHAR, so(&secondEmitChar), s.p); });
+    s.decodeAll();
+    const auto split = chars.begin() + static_cast<long>(kChangeAt);
+    EXPECT_EQ(charsOf(gFirstCalls), std::vector<int32_t>(chars.begin(), split));
+    EXPECT_EQ(charsOf(gSecondCalls), std::vector<int32_t>(split, chars.end()));
+    EXPECT_EQ(probe.calls, without(reference, "EmitChar"));
+  }
+}
+
+TEST(UserWords, SetDuringARunReachTheRunsNextCharacter) {
+  // On the third character the host moves the stream to a second probe:
+  // that character still carried the first probe's words, every call
+  // after it, EmitChar and the later routines alike, carries the second's.
+  for (const auto &c : midRunCases()) {
+    SCOPED_TRACE(c.why);
+    const Trace reference = probeTrace(c.document);
+    Stream s(c.document);
+    Probe first, second;
+    startMidRun(s, first, [&] { second.setUser(s.p); });
+    s.decodeAll();
+    const auto chars = charsOf(reference);
+    ASSERT_EQ(charsOf(gFirstCalls), chars);
+    for (std::size_t i = 0; i < gFirstCalls.size(); ++i) {
+      const Probe &owner = i < kChangeAt ? first : second;
+      EXPECT_EQ(gFirstCalls[i], (CharCall{chars[i], owner.word1(), owner.word2()})) << "call " << i;
+    }
+    // The reference cut after its third EmitChar.
+    long cut = 0;
+    for (std::size_t seen = 0; seen < kChangeAt; ++cut) {
+      if (reference[static_cast<std::size_t>(cut)].rfind("EmitChar ", 0) == 0) ++seen;
+    }
+    EXPECT_EQ(first.calls, without(Trace(reference.begin(), reference.begin() + cut), "EmitChar"));
+    EXPECT_EQ(second.calls, without(Trace(reference.begin() + cut, reference.end()), "EmitChar"));
+    EXPECT_TRUE(traceHas(second.calls, "SetAttribute")) << "a later routine is called";
+    EXPECT_EQ(first.badUserWords + second.badUserWords, 0);
+  }
+}
+
+TEST(RoutineTable, ANullEmitCharDuringARunEndsItsCallsAndDecodingGoesOn) {
+  // SODummy put back on the third character: no character after it is
+  // reported, while the rest of the document decodes as before, every
+  // later routine with its calls.
+  for (const auto &c : midRunCases()) {
+    SCOPED_TRACE(c.why);
+    const Trace reference = probeTrace(c.document);
+    const auto chars = charsOf(reference);
+    Stream s(c.document);
+    Probe probe;
+    startMidRun(s, probe, [&] { VwSetSoRtn(VW_RTN_EMIT_CHAR, nullptr, s.p); });
+    s.decodeAll();
+    EXPECT_EQ(charsOf(gFirstCalls),
+              std::vector<int32_t>(chars.begin(), chars.begin() + static_cast<long>(kChangeAt)));
+    EXPECT_EQ(probe.calls, without(reference, "EmitChar"));
+    EXPECT_TRUE(traceHas(probe.calls, "SetAttribute")) << "a later routine is called";
+  }
+}
+
 // ===========================================================================
 // The routine table as laid out (VW_ROUTINE_SLOT), where calls
 // cannot show it: IDs 14, 15 and 16 are never called.

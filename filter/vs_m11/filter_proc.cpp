@@ -12,7 +12,10 @@ int32_t SODummy(void) { return 0; }
 
 FilterProc *VwAllocProc(void) {
   auto *p = static_cast<FilterProc *>(std::malloc(sizeof(FilterProc)));
-  if (p != nullptr) p->rulerLayout.valid = false;
+  if (p != nullptr) {
+    p->routineChanges = 0;
+    p->rulerLayout.valid = false;
+  }
   return p;
 }
 

@@ -16,6 +16,11 @@ struct FilterProc {
   SoRtn routines[VW_ROUTINE_COUNT];  // slot order: IDs 1-13, 15, 16, 14, 17-65
   SoUser user1;
   SoUser user2;
+  // Goes up with every change to the routine table, so that a run of
+  // characters can hold its EmitChar across the calls and read the slot
+  // again only after a change (see RunEmitChar). Wraps around freely: only
+  // its inequality with a value read earlier counts.
+  uint32_t routineChanges;
 
   // --- the decoder's, outside the filter data: invalidated by VwStreamOpen ---
   RulerLayout rulerLayout;

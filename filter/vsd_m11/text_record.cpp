@@ -70,11 +70,15 @@ struct OrdinaryTextTable {
 constexpr OrdinaryTextTable kOrdinaryText;
 constexpr bool isOrdinaryText(uint8_t b) { return kOrdinaryText.ordinary[b]; }
 
-// Reports code c of a character set through its table; a set without a
-// character there shows a space.
-inline void emitTranslated(const FilterProc &p, const uint8_t *table, uint8_t c) {
+// Code c of a character set through its table; a set without a character
+// there shows a space.
+inline uint8_t translated(const uint8_t *table, uint8_t c) {
   const uint8_t out = table[c - fmt::kFirstSetCode];
-  vs_m11::emitChar(p, out != 0 ? out : ' ');
+  return out != 0 ? out : ' ';
+}
+
+inline void emitTranslated(const FilterProc &p, const uint8_t *table, uint8_t c) {
+  vs_m11::emitChar(p, translated(table, c));
 }
 
 inline void emitSpaces(const FilterProc &p, int n) {
@@ -90,11 +94,15 @@ inline void emitSpaces(const FilterProc &p, int n) {
 // for the loop to act on: held in a register from the test, that byte
 // costs no load of its own, and the loop needs no test for the end of the
 // body after each run (callgrind: 5% fewer instructions on escapes, 2% on
-// commands, 1% on office, none on prose).
+// commands, 1% on office, none on prose). Both runs hold EmitChar for
+// their length rather than reading and testing its slot for each
+// character (callgrind: 7% fewer instructions on prose, 1% on escapes,
+// 1% on commands, 5% on office).
 inline uint8_t emitTextRun(const FilterProc &p, BodyCursor &cursor) {
+  vs_m11::RunEmitChar emit(p);
   const uint8_t *next = cursor.at;
   uint8_t b;
-  while (isOrdinaryText(b = *next++)) vs_m11::emitChar(p, b);
+  while (isOrdinaryText(b = *next++)) emit(b);
   cursor.advanceTo(next);
   return b;
 }
@@ -103,10 +111,11 @@ inline uint8_t emitTextRun(const FilterProc &p, BodyCursor &cursor) {
 // '<' included (no command starts inside a set). It ends at the NUL too,
 // and takes and returns the byte it stops at, as the run above.
 inline uint8_t emitSetRun(const FilterProc &p, BodyCursor &cursor) {
+  vs_m11::RunEmitChar emit(p);
   const uint8_t *const table = p.decoder.charTable;
   const uint8_t *next = cursor.at;
   uint8_t b;
-  while (fmt::isTextByte(b = *next++)) emitTranslated(p, table, b);
+  while (fmt::isTextByte(b = *next++)) emit(translated(table, b));
   cursor.advanceTo(next);
   return b;
 }
