@@ -33,8 +33,9 @@ test-sanitize: deps
 test-portable: deps
 	cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Debug -DVS_M11_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS=-U__SSE2__ $(CMAKE_ARGS)
-	cmake --build build-portable -j $(JOBS) --target cell_text_test
+	cmake --build build-portable -j $(JOBS) --target cell_text_test words_only_layout_test
 	build-portable/bin/cell_text_test
+	build-portable/bin/words_only_layout_test
 
 -include mk/*.mk
 
@@ -44,7 +45,7 @@ clean:
 help:
 	@echo "make test           build and run every test (build/)"
 	@echo "make test-sanitize  the same under ASan and UBSan (build-sanitize/)"
-	@echo "make test-portable  the page writers' tests without SSE2 (build-portable/)"
+	@echo "make test-portable  the page writers' and layout's tests without SSE2 (build-portable/)"
 	@echo "make demo           convert the samples into build/demo/ (text, HTML, ODT, JSON)"
 	@echo "make bench          run the benchmarks and print one table"
 	@echo "make fuzz           run every fuzz target (FUZZ_SECONDS=60)"

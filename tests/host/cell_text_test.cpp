@@ -181,5 +181,30 @@ TEST(CellText, RandomLinesOfRunsAndCharacters) {
   }
 }
 
+// The bits of the breaking spaces among up to a block of cells, against a
+// test of each cell: spaces of every kind and look, characters whose low
+// byte or whose look's bytes a careless mask would take for a space's.
+TEST(CellText, BreakingSpaceBitsMarkTheSpacesOfDocumentText) {
+  std::mt19937 random(12);
+  const auto pick = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  const Cell cells[] = {
+      {U' ', CellKind::Text, 0},     {U' ', CellKind::Text, kBold | kUnderline},
+      {U' ', CellKind::Code, 0},     {U' ', CellKind::Field, 0},
+      {U' ', CellKind::Leader, 0},   {U' ', CellKind::NoteMark, 0},
+      {U'a', CellKind::Text, 0},     {U'\u2520', CellKind::Text, 0},  // low byte 0x20
+      {U'\u0120', CellKind::Text, 0}, {U'!', CellKind::Text, 0x20},
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::vector<Cell> block(kCellsAtATime);
+    for (Cell &cell : block) cell = cells[pick(std::size(cells))];
+    const size_t n = 1 + pick(kCellsAtATime);
+    uint32_t expected = 0;
+    for (size_t i = 0; i < n; ++i) expected |= uint32_t{isBreakingSpace(block[i])} << i;
+    ASSERT_EQ(breakingSpaceBits(block.data(), n), expected) << "round " << round << ", " << n << " cells";
+  }
+}
+
 }  // namespace
 }  // namespace m11view
