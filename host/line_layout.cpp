@@ -526,7 +526,7 @@ size_t writeCells(std::string_view utf8, Cell look, Cell *out) {
   size_t count = 0;
   for (size_t at = 0; at < utf8.size();) {
     for (; at + 8 <= utf8.size() && asciiEight(at); at += 8, count += 8) {
-      for (size_t i = 0; i < 8; ++i) out[count + i] = Cell{bytes[at + i], look.kind, look.attributes};
+      writeAsciiCells(bytes + at, look, out + count);
     }
     if (at == utf8.size()) break;
     look.ch = nextUtf8(utf8, at);

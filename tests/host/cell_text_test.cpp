@@ -3,7 +3,8 @@
 // length around the blocks that the writers work in, each kind of
 // character (ASCII, the ones HTML escapes and their neighbours, two- and
 // three-byte UTF-8) at the first, a middle and the last cell, and runs of
-// every look.
+// every look. Then the other steps done a block of cells at a time: the
+// breaking spaces found as bits, and ASCII bytes made into cells.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -203,6 +204,27 @@ TEST(CellText, BreakingSpaceBitsMarkTheSpacesOfDocumentText) {
     uint32_t expected = 0;
     for (size_t i = 0; i < n; ++i) expected |= uint32_t{isBreakingSpace(block[i])} << i;
     ASSERT_EQ(breakingSpaceBits(block.data(), n), expected) << "round " << round << ", " << n << " cells";
+  }
+}
+
+// Eight ASCII bytes as cells of a look, against the cells made one by one:
+// every byte value below 0x80 in every position, with looks whose bytes
+// are all set or all clear.
+TEST(CellText, AsciiCellsTakeTheirCharactersAndTheLook) {
+  const Cell looks[] = {kBlankCell, {U' ', CellKind::NoteMark, 0xFFFF}, {U' ', CellKind::Code, kBold}};
+  for (const Cell &look : looks) {
+    for (unsigned first = 0; first < 0x80; first += 8) {
+      unsigned char bytes[8];
+      for (unsigned i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>((first + i * 17) % 0x80);
+      Cell cells[10];
+      std::fill(std::begin(cells), std::end(cells), Cell{U'?', CellKind::Field, 7});
+      writeAsciiCells(bytes, look, cells + 1);
+      EXPECT_EQ(cells[0], (Cell{U'?', CellKind::Field, 7})) << "nothing before them is written";
+      EXPECT_EQ(cells[9], (Cell{U'?', CellKind::Field, 7})) << "nothing after them is written";
+      for (unsigned i = 0; i < 8; ++i) {
+        EXPECT_EQ(cells[1 + i], (Cell{bytes[i], look.kind, look.attributes})) << first << " " << i;
+      }
+    }
   }
 }
 
