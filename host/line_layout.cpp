@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -504,6 +505,15 @@ Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
   } else {
     segment.lines = layout.run(text.withPageNumber(pageNumber));
   }
+#if defined(M11VIEW_CHECK_WORDS_ONLY_LAYOUT)
+  // Fuzz builds: the lines laid out from the cells must be those of the
+  // word-by-word layout, whatever the document.
+  if (text.wordsOnly() && wordsOnly == WordsOnlyLayout::FromCells &&
+      layoutSegment(text, format, firstLineOfParagraph, pageNumber, nullptr, WordsOnlyLayout::ByWords)
+              .lines != segment.lines) {
+    std::abort();
+  }
+#endif
   return segment;
 }
 
