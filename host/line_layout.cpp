@@ -3,7 +3,6 @@
 #include "m11_format.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +24,9 @@ constexpr int kDefaultTabColumns = 5;
 constexpr int kMaxBlankLines = 4;
 
 using Token = ParagraphText::Token;
+
+// The cells that justified() copies at a time.
+constexpr size_t kCopyBlock = 16;
 
 // A word as the layout sees it: its cells and its break points.
 struct Word {
@@ -99,10 +101,10 @@ class LineLayout {
 
   // A line is built in room for the widest line, made once, and moved out
   // when it is finished. The room goes a block of cells further, which
-  // justified() may read past the line's end.
+  // justified() reads past the line's end.
   void startLine(int start) {
     if (line_.capacity() == 0 && store_ != nullptr) line_ = store_->take();
-    line_.reserve(widest_ + kCellsAtATime);
+    line_.reserve(widest_ + kCopyBlock);
     line_.assign(static_cast<size_t>(start), kBlankCell);
     lineStart_ = start;
     column_ = start;
@@ -377,12 +379,6 @@ class LineLayout {
   //
   // The extra spaces go where (gap + 1) * extra / gapCount grows, which is
   // followed from gap to gap by its remainder rather than divided out
-  // twice for every gap; the cells are written into room made at the
-  // line's full width and cut to what was written, rather than inserted
-  // piece by piece (on 8 MB of justified prose: ...).
-  //
-  // The extra spaces go where (gap + 1) * extra / gapCount grows, which is
-  // followed from gap to gap by its remainder rather than divided out
   // twice for every gap. Words and spaces are put together in spread_ by
   // whole blocks of cells, each piece written over what the piece before
   // wrote past its end (pieces of a few cells of every length make copies
@@ -391,21 +387,20 @@ class LineLayout {
   // and two inserts for every gap: 2.53M mispredicted branches -> 1.84M,
   // instructions 537M -> 547M (the time: see findGaps).
   std::vector<Cell> justified() {
-    // Never so: right() is at most kMaxColumn + 1, and startLine gives
-    // line_ its block of room. Memory outside them is not touched anyway.
-    if (static_cast<size_t>(right()) + kCellsAtATime > spread_.size() ||
-        line_.capacity() < line_.size() + kCellsAtATime) [[unlikely]] {
-      return line_;
-    }
-    const int room = right() - static_cast<int>(line_.size());
+    const size_t size = line_.size();
+    const int room = right() - static_cast<int>(size);
     const int gapCount = static_cast<int>(gaps_.size());
     const int each = room / gapCount;
     const int extra = room % gapCount;
+    // The block copies read up to a block past the line's last cell, and
+    // write up to a block past the spread line's: both have the room.
+    line_.resize(size + kCopyBlock, kBlankCell);
+    if (spread_.size() < widest_ + kCopyBlock) spread_.resize(widest_ + kCopyBlock);
     const Cell *const in = line_.data();
     Cell *out = spread_.data();
     size_t done = 0;
     int remainder = 0;  // of gap * extra / gapCount
-    for (int gap = 0; gap < gapCount && gaps_[static_cast<size_t>(gap)] < line_.size(); ++gap) {
+    for (int gap = 0; gap < gapCount && gaps_[static_cast<size_t>(gap)] < size; ++gap) {
       const size_t at = gaps_[static_cast<size_t>(gap)];
       remainder += extra;
       const bool oneMore = remainder >= gapCount;
@@ -414,9 +409,10 @@ class LineLayout {
       out = fillByFours(out, static_cast<size_t>(each + (oneMore ? 1 : 0)), line_[at]);
       done = at;
     }
-    out = copyByBlocks(in + done, line_.size() - done, out);
+    out = copyByBlocks(in + done, size - done, out);
+    line_.resize(size);
     std::vector<Cell> spread = store_ != nullptr ? store_->take() : std::vector<Cell>{};
-    spread.reserve(widest_ + kCellsAtATime);
+    spread.reserve(widest_ + kCopyBlock);
     spread.assign(spread_.data(), out);
     return spread;
   }
@@ -427,8 +423,8 @@ class LineLayout {
   static Cell *copyByBlocks(const Cell *from, size_t n, Cell *to) {
     size_t i = 0;
     do {
-      std::memcpy(to + i, from + i, kCellsAtATime * sizeof(Cell));
-      i += kCellsAtATime;
+      std::memcpy(to + i, from + i, kCopyBlock * sizeof(Cell));
+      i += kCopyBlock;
     } while (i < n);
     return to + n;
   }
@@ -471,9 +467,9 @@ class LineLayout {
   std::vector<Cell> line_;
   size_t widest_ = 0;  // the room of a line
   std::vector<size_t> gaps_;  // line positions where a run of spaces begins
-  // Where justified() puts a line together: no line is longer than
-  // kMaxColumn + 1 (right() is at most that), and a block more is written.
-  std::array<Cell, kMaxColumn + 1 + kCellsAtATime> spread_;
+  // Where justified() puts a line together: a line is shorter than
+  // widest_, and a block more is written.
+  std::vector<Cell> spread_;
   int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
   Cell pendingSpace_ = kBlankCell;
   bool hasContent_ = false, hasTab_ = false, keepLeadingSpaces_ = false;

@@ -171,6 +171,7 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
   };
   for (const Case &c : std::vector<Case>{{"x ab#^cdefgh", "123", "x ab123-\ncdefgh\n"},
                                          {"x ab#^cdefgh", "#", "x ab#-\ncdefgh\n"},
+                                         {"x ab^#cdefgh", "12", "x ab-\n12cdefgh\n"},
                                          {"p# of #", "7", "p7 of 7\n"},
                                          {"x #####", "10", "x\n10101010\n10\n"}}) {
     const auto s = layoutSegment(items(c.text), format(8), true, c.number);
@@ -181,6 +182,33 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
           EXPECT_EQ(cell.kind, CellKind::Field) << c.text;
         }
       }
+    }
+  }
+}
+
+// A tab right before the placeholder stays before its digits, which then
+// stand at the tab stop.
+TEST(LineLayoutPageNumber, ATabBeforeThePlaceholderStaysBeforeItsDigits) {
+  const auto s = layoutSegment(items("Page|# of it"), format(40, Alignment::Left, {stop(TabKind::Left, 10, U'.')}),
+                               true, "12");
+  EXPECT_EQ(render(s), "Page......12 of it\n");
+}
+
+// Spaces of two looks in one run (text that is not words only) all take
+// the look of the last of them, between words and where justification
+// widens them.
+TEST(LineLayout, ARunOfSpacesTakesTheLookOfItsLastSpace) {
+  for (const Alignment alignment : {Alignment::Left, Alignment::Justify}) {
+    ParagraphText text;
+    text.addCharacters("one ", CellKind::Text, 0);
+    text.addCharacters(" ", CellKind::Text, m11view::kUnderline);
+    text.addCharacters("two three", CellKind::Text, 0);
+    ASSERT_FALSE(text.wordsOnly());
+    const auto s = layoutSegment(text, format(9, alignment), true, "1");
+    ASSERT_EQ(render(s), alignment == Alignment::Left ? "one  two\nthree\n" : "one   two\nthree\n");
+    const auto &line = s.lines.front();
+    for (size_t i = 3; i < line.size() && line[i].ch == U' '; ++i) {
+      EXPECT_EQ(line[i].attributes, m11view::kUnderline) << "alignment " << static_cast<int>(alignment) << ", cell " << i;
     }
   }
 }

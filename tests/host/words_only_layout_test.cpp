@@ -65,14 +65,20 @@ std::string describe(const std::vector<TextRun> &runs) {
 // cut into runs at random places, words and space runs alike, and every
 // run gets a look of its own, except that the spaces of one run of spaces
 // keep one look (else the text is not words only); now and then a run is
-// an embedded command, whose spaces do not break, or a page number.
+// an embedded command or a field, whose spaces do not break, or a page
+// number. Some paragraphs are spaces only, some lines far wider than a
+// block of bits, some indents wider than the line.
 class ParagraphMaker {
  public:
   explicit ParagraphMaker(uint32_t seed) : random_(seed) {}
 
   std::vector<TextRun> paragraph() {
     std::vector<TextRun> runs;
-    if (chance(5)) appendSpaces(runs, upTo(6));
+    if (chance(30)) {  // nothing but spaces
+      appendSpaces(runs, upTo(90));
+      return runs;
+    }
+    if (chance(5)) appendSpaces(runs, upTo(chance(4) ? 90 : 6));
     const int words = upTo(60);
     for (int w = 0; w < words; ++w) {
       if (w > 0) appendSpaces(runs, upTo(3));
@@ -88,9 +94,9 @@ class ParagraphMaker {
     ParagraphFormat f;
     f.alignment = kAlignments[upTo(3) - 1];
     f.marginLeft = (upTo(12) - 1) * kColumn;
-    f.marginRight = f.marginLeft + (upTo(70) + 2) * kColumn;
-    f.indentFirst = (upTo(9) - 3) * kColumn;
-    f.indentLeft = (upTo(7) - 1) * kColumn;
+    f.marginRight = f.marginLeft + ((chance(8) ? upTo(420) : upTo(70)) + 2) * kColumn;
+    f.indentFirst = (chance(10) ? upTo(120) : upTo(9) - 3) * kColumn;
+    f.indentLeft = (chance(10) ? upTo(120) : upTo(7) - 1) * kColumn;
     f.indentRight = (upTo(5) - 2) * kColumn;
     return f;
   }
@@ -124,6 +130,10 @@ class ParagraphMaker {
     if (chance(20)) {
       runs.push_back({"", CellKind::Field, look()});
       if (chance(2)) return;  // else a word goes on after it
+    }
+    if (chance(20)) {
+      runFor(runs, CellKind::Field, look(), true).utf8 += chance(2) ? "  /  /  " : " ";
+      if (chance(2)) return;
     }
     const int length = chance(15) ? upTo(90) : upTo(12);
     uint16_t attributes = look();
