@@ -160,7 +160,8 @@ inline bool anyBit(__m128i bits) {
 }
 #endif
 
-// The cells of a block that writeWhilePlain below copies no further than.
+// The cells of a block: what writeWhilePlain below copies no further than,
+// and what breakingSpaceBits looks at.
 inline constexpr size_t kCellsAtATime = 16;
 
 // Eight ASCII characters at `eight` as eight cells of the kind and the
@@ -201,10 +202,7 @@ inline uint32_t breakingSpaceBits(const Cell *cells, size_t n) {
   return block.breakingSpaces();
 #else
   uint32_t bits = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const bool space = (cells[i].ch == U' ') & (cells[i].kind == CellKind::Text);
-    bits |= uint32_t{space} << i;
-  }
+  for (size_t i = 0; i < n; ++i) bits |= uint32_t{isBreakingSpace(cells[i])} << i;
   return bits;
 #endif
 }

@@ -100,8 +100,8 @@ class LineLayout {
   }
 
   // A line is built in room for the widest line, made once, and moved out
-  // when it is finished. The room goes a block of cells further, which
-  // justified() reads past the line's end.
+  // when it is finished. The room goes a block of cells further, for the
+  // blank cells that justified() adds while it spreads the line.
   void startLine(int start) {
     if (line_.capacity() == 0 && store_ != nullptr) line_ = store_->take();
     line_.reserve(widest_ + kCopyBlock);
@@ -179,9 +179,7 @@ class LineLayout {
       return at;
     };
     size_t at = skipSpaces(0);
-    if (at > 0 && at < end && keepLeadingSpaces_) {
-      column_ = std::min(column_ + static_cast<int>(at), right() - 1);
-    }
+    if (at > 0 && at < end) placeSpaces(static_cast<int>(at), kBlankCell);  // leading spaces
     while (at < end) {
       const size_t limit = std::min(end, at + static_cast<size_t>(right() - column_));
       // Back from the limit to the end of the last word that fits.
