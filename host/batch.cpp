@@ -59,7 +59,19 @@ bool showsProgress(const Options &options, size_t files, bool toStandardOutput) 
          !(toStandardOutput && isTerminal(STDOUT_FILENO));
 }
 
-void printSummary(const Options &options, const std::vector<BatchJob> &jobs) {
+// "archive-2 holds b/archive": where a tree went that could not have its
+// own name in DIR.
+std::string renamedTreesText(const std::string &outputDir, const std::vector<RenamedTree> &renamed) {
+  std::string text;
+  for (const RenamedTree &tree : renamed) {
+    text += (text.empty() ? "" : ", ") + displayName(outputDir + "/" + tree.mirror) + " holds " +
+            displayName(tree.root);
+  }
+  return text;
+}
+
+void printSummary(const Options &options, const std::vector<BatchJob> &jobs,
+                  const GatheredInputs &gathered) {
   if (options.quiet || jobs.size() <= 1 || !isTerminal(STDERR_FILENO)) return;
   size_t converted = 0, warned = 0, failed = 0;
   for (const BatchJob &job : jobs) {
@@ -69,8 +81,15 @@ void printSummary(const Options &options, const std::vector<BatchJob> &jobs) {
       case InputStatus::Failed: ++failed; break;
     }
   }
-  std::fprintf(stderr, "m11view: %zu converted, %zu with warnings, %zu failed\n", converted, warned,
-               failed);
+  std::string line = "m11view: " + std::to_string(converted) + " converted, " +
+                     std::to_string(warned) + " with warnings, " + std::to_string(failed) + " failed";
+  if (!gathered.passedOver.empty()) {
+    line += ", " + std::to_string(gathered.passedOver.size()) + " passed over";
+  }
+  if (!options.outputDir.empty() && !gathered.renamed.empty()) {
+    line += "; " + renamedTreesText(options.outputDir, gathered.renamed);
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 int exitStatusOf(const std::vector<BatchJob> &jobs) {
@@ -86,10 +105,10 @@ mode_t outputFileMode() {
   return 0666 & ~mask;
 }
 
-std::vector<BatchJob> jobsFor(std::vector<BatchInput> inputs) {
+std::vector<BatchJob> jobsFor(const std::vector<BatchInput> &inputs) {
   std::vector<BatchJob> jobs(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) {
-    jobs[i].input = std::move(inputs[i]);
+    jobs[i].input = inputs[i];
     jobs[i].problem = jobs[i].input.problem;
   }
   return jobs;
@@ -130,9 +149,18 @@ bool openReport(const Options &options, const std::set<FileId> &inputIds,
 
 // Writes the report of the batch; false (the batch failed) when it could
 // not be written.
-bool finishReport(const Options &options, const std::vector<BatchJob> &jobs, BatchReport &report) {
+bool finishReport(const Options &options, const std::vector<BatchJob> &jobs,
+                  const std::vector<PassedOver> &passedOver, BatchReport &report) {
   if (options.reportPath.empty()) return true;
-  for (const BatchJob &job : jobs) {
+  auto skipped = passedOver.begin();
+  const auto addPassedOver = [&](size_t before) {
+    for (; skipped != passedOver.end() && skipped->before <= before; ++skipped) {
+      report.add(passedOverLine(skipped->path, skipped->size, skipped->reason));
+    }
+  };
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    addPassedOver(i);
+    const BatchJob &job = jobs[i];
     std::optional<std::string> output;
     if (options.outputDir.empty()) {
       if (job.result.shown) output = "-";
@@ -141,6 +169,7 @@ bool finishReport(const Options &options, const std::vector<BatchJob> &jobs, Bat
     }
     report.add(reportLine(job.input.path, output, job.result));
   }
+  addPassedOver(jobs.size());
   std::string error;
   if (report.commit(error)) return true;
   printMessages(diagnostic(options.reportPath, error));
@@ -170,10 +199,18 @@ std::string nameLine(const Options &options, size_t files, bool first, const std
   return std::string(first ? "" : "\n") + "==> " + shownInputName(input) + " <==\n";
 }
 
+// The result of a file that the batch did not come to: no message (the
+// reason was shown once), a line in the report.
+void markNotConverted(BatchJob &job, const std::string &reason) {
+  job.result = {};
+  job.result.ok = false;
+  job.result.errors.push_back("not converted: the batch stopped at " + reason);
+}
+
 int convertToStandardOutput(const FilterLibrary &filter, const Options &options) {
-  std::string notices;
-  std::vector<BatchJob> jobs = jobsFor(gatherInputs(options, std::nullopt, notices));
-  printMessages(notices);
+  const GatheredInputs gathered = gatherInputs(options, std::nullopt);
+  std::vector<BatchJob> jobs = jobsFor(gathered.inputs);
+  printMessages(gathered.notices);
   if (const std::string refusal = severalDocumentsRefusal(options, jobs.size()); !refusal.empty()) {
     std::fprintf(stderr, "m11view: %s\n%s\n", refusal.c_str(), usageLine());
     return kExitUsage;
@@ -196,9 +233,16 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
 
   BatchConsole console(jobs.size(), showsProgress(options, jobs.size(), true));
   bool anyShown = false;
+  // Standard output that is full or closed takes no further document:
+  // the batch says so once and stops.
+  std::string stoppedAt;
   for (size_t i = 0; i < jobs.size(); ++i) {
     BatchJob &job = jobs[i];
     const std::string &input = job.input.path;
+    if (!stoppedAt.empty()) {
+      markNotConverted(job, stoppedAt);
+      continue;
+    }
     console.started(shownInputName(input));
     if (!job.problem.empty()) {
       addError(job.result, input, input, job.problem);
@@ -206,12 +250,13 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
       job.result = convertToFd(filter, options, input, titleFor(input), STDOUT_FILENO,
                                "standard output", nameLine(options, jobs.size(), !anyShown, input));
       anyShown = anyShown || job.result.shown;
+      if (job.result.outputFailed) stoppedAt = job.result.errors.back();
     }
     console.finished(i, job.result.messages);
   }
   console.end();
-  printSummary(options, jobs);
-  const bool reported = finishReport(options, jobs, report);
+  printSummary(options, jobs, gathered);
+  const bool reported = finishReport(options, jobs, gathered.passedOver, report);
   return reported ? exitStatusOf(jobs) : kExitFailure;
 }
 
@@ -232,7 +277,7 @@ void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<File
     if (input != "-" && stat(input.c_str(), &st) != 0) {
       job.problem = errorText(errno);
     } else if (input != "-" && S_ISDIR(st.st_mode)) {
-      job.problem = errorText(EISDIR);
+      job.problem = "is a directory (use -r to convert the documents in it)";
     } else if (!outputNameFor(input, outputExtension(options.format), name, error)) {
       job.problem = error;
     } else {
@@ -275,14 +320,6 @@ struct DirectoryBatch {
   std::atomic<bool> stopped{false};
   std::string stopReason;  // "DIR: cannot write here: reason"
 };
-
-// The result of a file that the batch did not come to: no message (the
-// reason was shown once), a line in the report.
-void markNotConverted(BatchJob &job, const std::string &reason) {
-  job.result = {};
-  job.result.ok = false;
-  job.result.errors.push_back("not converted: the batch stopped at " + reason);
-}
 
 // Stops the batch at directory `dir`, saying so once.
 void stopAt(DirectoryBatch &batch, BatchJob &job, const std::string &dir, const std::string &reason) {
@@ -376,9 +413,13 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
     printMessages(diagnostic(dir, error));
     return kExitFailure;
   }
-  std::string notices;
-  std::vector<BatchJob> jobs = jobsFor(gatherInputs(options, fileIdOf(dir), notices));
-  printMessages(notices);
+  const GatheredInputs gathered = gatherInputs(options, fileIdOf(dir));
+  std::vector<BatchJob> jobs = jobsFor(gathered.inputs);
+  printMessages(gathered.notices);
+  for (const RenamedTree &tree : gathered.renamed) {
+    printMessages(diagnostic(tree.root, "mirrored as " + displayName(dir + "/" + tree.mirror) +
+                                            ", since an earlier tree has its name"));
+  }
   std::set<FileId> inputIds;
   planJobs(options, jobs, inputIds);
   BatchReport report;
@@ -390,8 +431,8 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
                        options.format == Format::Odt ? &odtBudget : nullptr, console);
   runJobs(batch, jobs);
   console.end();
-  printSummary(options, jobs);
-  const bool reported = finishReport(options, jobs, report);
+  printSummary(options, jobs, gathered);
+  const bool reported = finishReport(options, jobs, gathered.passedOver, report);
   return reported ? exitStatusOf(jobs) : kExitFailure;
 }
 

@@ -1,5 +1,11 @@
 #include "batch_report.h"
 
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include "display_name.h"
 #include "error_text.h"
 #include "json_line_writer.h"
@@ -27,6 +33,38 @@ void optionalString(JsonLineWriter &w, const char *key, const std::optional<std:
   }
 }
 
+void optionalCount(JsonLineWriter &w, const char *key, const std::optional<uint64_t> &value) {
+  w.key(key);
+  if (value) {
+    w.count(*value);
+  } else {
+    w.null();
+  }
+}
+
+std::string base64(const std::string &bytes) {
+  std::vector<unsigned char> text(4 * ((bytes.size() + 2) / 3) + 1);
+  const int n = EVP_EncodeBlock(text.data(), reinterpret_cast<const unsigned char *>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  return std::string(reinterpret_cast<const char *>(text.data()), static_cast<size_t>(n));
+}
+
+// The path as it is shown, and when that is not its bytes, the bytes.
+void pathMembers(JsonLineWriter &w, const std::string &path) {
+  const std::string shown = displayName(path);
+  w.member("path", shown);
+  optionalString(w, "path_bytes", shown == path ? std::nullopt : std::optional<std::string>(base64(path)));
+}
+
+// The size of a regular file that could not be opened, from the file
+// system: a file that may not be read has a size all the same.
+std::optional<uint64_t> sizeOnDisk(const std::string &path) {
+  struct stat st {};
+  const bool found = path == "-" ? fstat(STDIN_FILENO, &st) == 0 : stat(path.c_str(), &st) == 0;
+  if (!found || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 std::optional<std::string> errorOf(const ConversionResult &result) {
   if (result.errors.empty()) return std::nullopt;
   std::string joined;
@@ -46,13 +84,8 @@ std::string reportLine(const std::string &input, const std::optional<std::string
   std::string line;
   JsonLineWriter w(line);
   w.beginRecord();
-  w.member("path", displayName(input));
-  w.key("size");
-  if (result.opened) {
-    w.count(result.size);
-  } else {
-    w.null();
-  }
+  pathMembers(w, input);
+  optionalCount(w, "size", result.opened ? std::optional<uint64_t>(result.size) : sizeOnDisk(input));
   optionalString(w, "sha256", result.sha256);
   w.key("looks_like_mass11");
   if (result.verdict) {
@@ -66,11 +99,35 @@ std::string reportLine(const std::string &input, const std::optional<std::string
                      : std::nullopt);
   optionalString(w, "output", output ? std::optional<std::string>(displayName(*output)) : std::nullopt);
   w.member("status", statusName(statusOf(result)));
+  w.key("skip_reason");
+  w.null();
   w.key("warnings");
   w.beginArray();
   for (const std::string &warning : result.warnings) w.string(warning);
   w.endArray();
   optionalString(w, "error", errorOf(result));
+  w.endRecord();
+  return line;
+}
+
+std::string passedOverLine(const std::string &path, const std::optional<uint64_t> &size,
+                           const std::string &reason) {
+  std::string line;
+  JsonLineWriter w(line);
+  w.beginRecord();
+  pathMembers(w, path);
+  optionalCount(w, "size", size);
+  for (const char *key : {"sha256", "looks_like_mass11", "format_warning", "output"}) {
+    w.key(key);
+    w.null();
+  }
+  w.member("status", "skipped");
+  w.member("skip_reason", reason);
+  w.key("warnings");
+  w.beginArray();
+  w.endArray();
+  w.key("error");
+  w.null();
   w.endRecord();
   return line;
 }

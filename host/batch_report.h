@@ -1,17 +1,23 @@
 // --report=FILE: one JSON line per input of a batch, for scripts that
 // check what a batch did:
 //
-//   {"path":"archive/a.m11","size":1234,"sha256":"…","looks_like_mass11":true,
-//    "format_warning":null,"output":"out/archive/a.txt","status":"converted",
-//    "warnings":[],"error":null}
+//   {"path":"archive/a.m11","path_bytes":null,"size":1234,"sha256":"…",
+//    "looks_like_mass11":true,"format_warning":null,"output":"out/archive/a.txt",
+//    "status":"converted","skip_reason":null,"warnings":[],"error":null}
 //
-// status is "converted", "warned" (converted, with warnings) or "failed";
-// output is the file written, "-" for standard output, null when nothing
-// was kept; size, sha256 and the verdict are null where the input could
-// not be read. The report is written to a temporary file beside FILE and
-// renamed to it at the end, like the outputs.
+// status is "converted", "warned" (converted, with warnings), "failed", or
+// "skipped" for a file that -r found and did not convert, with
+// skip_reason saying why; output is the file written, "-" for standard
+// output, null when nothing was kept; size is the file's (from the file
+// system when it could not be read, null when it has none), sha256 and
+// the verdict are null where the input could not be read. path is shown
+// as valid UTF-8; when the name is not, path_bytes holds its bytes in
+// base64, so that the line leads back to the file. The report is written
+// to a temporary file beside FILE and renamed to it at the end, like the
+// outputs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,6 +34,10 @@ InputStatus statusOf(const ConversionResult &result);
 // output went (nothing: none was kept).
 std::string reportLine(const std::string &input, const std::optional<std::string> &output,
                        const ConversionResult &result);
+
+// The line of a file that -r passed over: `size` when it is a regular file.
+std::string passedOverLine(const std::string &path, const std::optional<uint64_t> &size,
+                           const std::string &reason);
 
 class BatchReport {
  public:

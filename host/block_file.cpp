@@ -1,6 +1,7 @@
 #include "block_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display_name.h"
 #include "error_text.h"
 
 namespace m11view {
@@ -55,26 +57,85 @@ void endStream(HostBlockFile &f) {
   f.ended = true;
 }
 
-// Past the 4 GiB that the filter addresses, one more byte tells whether
-// the input goes on.
-void checkBeyondLimit(HostBlockFile &f) {
+// At the most that is kept of a stream, one more byte tells whether it
+// goes on; the stream ends there either way.
+bool streamGoesOn(HostBlockFile &f) {
   uint8_t probe = 0;
   ssize_t n;
   do n = ::read(f.stream, &probe, 1);
   while (n < 0 && errno == EINTR);
-  f.truncated = n > 0;
   endStream(f);
+  return n > 0;
+}
+
+std::string temporaryFolder() {
+  const char *dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+const char *const kRoomAdvice = ": set TMPDIR to a folder with room";
+
+int openMemorySpool() { return memfd_create("m11view-spool", MFD_CLOEXEC); }
+
+// Copies what the spool holds into memory and goes on there, when the
+// temporary folder has no room for more.
+bool moveSpoolToMemory(HostBlockFile &f) {
+  const int memory = openMemorySpool();
+  if (memory < 0) return false;
+  const auto piece = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+  for (uint64_t at = 0; at < f.size;) {
+    int error = 0;
+    const uint64_t n = readAt(f.fd, piece.get(), std::min<uint64_t>(kChunk, f.size - at), at, error);
+    if (n == 0 || !writeAllAt(memory, piece.get(), static_cast<size_t>(n), at)) {
+      ::close(memory);
+      return false;
+    }
+    at += n;
+  }
+  ::close(f.fd);
+  f.fd = memory;
+  f.spoolInMemory = true;
+  return true;
+}
+
+// Keeps the latest piece of `n` bytes in the spool. False, with the
+// reason set, when it cannot be kept: what cannot be kept cannot be read
+// again, so the input ends there.
+bool keepPiece(HostBlockFile &f, size_t n) {
+  errno = 0;
+  if (writeAllAt(f.fd, f.window.get(), n, f.size)) return true;
+  const std::string why = errorText(errno != 0 ? errno : ENOSPC);
+  if (f.spoolInMemory) {
+    f.spoolError = f.spoolProblem + ", nor in memory (" + why + ")" + kRoomAdvice;
+    return false;
+  }
+  const std::string problem =
+      "no room in the temporary folder " + displayName(temporaryFolder()) + " (" + why + ")";
+  if (f.size + n <= kMaxHeldInMemory && moveSpoolToMemory(f) &&
+      writeAllAt(f.fd, f.window.get(), n, f.size)) {
+    f.spoolProblem = problem;
+    return true;
+  }
+  f.spoolError = problem + kRoomAdvice;
+  return false;
 }
 
 // Reads the next piece of the stream into the window and keeps it in the
 // spool; false at the end of the stream.
 bool pullFromStream(HostBlockFile &f) {
   if (f.ended) return false;
-  if (f.size >= kMaxInputBytes) {
-    checkBeyondLimit(f);
+  const uint64_t limit = f.spoolInMemory ? kMaxHeldInMemory : kMaxInputBytes;
+  if (f.size >= limit) {
+    const bool goesOn = streamGoesOn(f);
+    if (!f.spoolInMemory) {
+      f.truncated = goesOn;
+    } else if (goesOn) {
+      f.spoolError = f.spoolProblem + ", and no more than " +
+                     std::to_string(kMaxHeldInMemory >> 20) + " MB is held in memory" + kRoomAdvice;
+    }
     return false;
   }
-  const uint64_t room = std::min<uint64_t>(kChunk, kMaxInputBytes - f.size);
+  const uint64_t room = std::min<uint64_t>(kChunk, limit - f.size);
   ssize_t n;
   do n = ::read(f.stream, f.window.get(), room);
   while (n < 0 && errno == EINTR);
@@ -83,9 +144,7 @@ bool pullFromStream(HostBlockFile &f) {
     endStream(f);
     return false;
   }
-  if (f.fd >= 0 && !writeAllAt(f.fd, f.window.get(), static_cast<size_t>(n), f.size)) {
-    // What cannot be kept cannot be read again: the input ends here.
-    f.spoolError = errorText(errno != 0 ? errno : ENOSPC);
+  if (!keepPiece(f, static_cast<size_t>(n))) {
     endStream(f);
     return false;
   }
@@ -130,11 +189,6 @@ int32_t readOp(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
       std::memcpy(out + done, f.window.get() + (at - f.windowStart), wanted);
       done += wanted;
       continue;
-    }
-    if (f.fd < 0) {
-      // A stream that could not be kept: only its latest piece is there.
-      if (f.readErrno == 0) f.readErrno = ESPIPE;
-      break;
     }
     const uint64_t n = readCached(f, out + done, wanted, at);
     done += n;
@@ -191,19 +245,34 @@ void installOps(HostBlockFile &file) {
   file.base.ops.open = openOp;
 }
 
-// An unlinked file in the temporary directory: nothing is left behind,
+// An unlinked file in the temporary folder: nothing is left behind,
 // whatever way m11view ends.
-int openSpool() {
-  const char *dir = std::getenv("TMPDIR");
-  std::string base = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+int openSpoolIn(const std::string &folder) {
 #ifdef O_TMPFILE
-  const int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
 #endif
-  std::string name = base + "/m11view-spool-XXXXXX";
+  std::string name = folder + "/m11view-spool-XXXXXX";
   const int spool = mkostemp(name.data(), O_CLOEXEC);
   if (spool >= 0) unlink(name.c_str());
   return spool;
+}
+
+// The spool in the temporary folder, else in memory. False with `error`
+// set when neither can be made.
+bool openSpool(HostBlockFile &f, std::string &error) {
+  const std::string folder = temporaryFolder();
+  f.fd = openSpoolIn(folder);
+  if (f.fd >= 0) return true;
+  f.spoolProblem =
+      "no temporary file can be made in " + displayName(folder) + " (" + errorText(errno) + ")";
+  f.fd = openMemorySpool();
+  if (f.fd >= 0) {
+    f.spoolInMemory = true;
+    return true;
+  }
+  error = f.spoolProblem + ", nor in memory (" + errorText(errno) + ")" + kRoomAdvice;
+  return false;
 }
 
 }  // namespace
@@ -236,9 +305,10 @@ bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &er
     file.ended = true;
     return true;
   }
-  // Without a temporary file the stream is still decoded as it comes, as
-  // long as nothing reads further back than its latest piece.
-  file.fd = openSpool();
+  if (!openSpool(file, error)) {
+    if (!isStdin) ::close(fd);
+    return false;
+  }
   file.stream = fd;
   file.ownsStream = !isStdin;
   file.window = std::make_unique<uint8_t[]>(kChunk);
@@ -255,12 +325,6 @@ uint64_t readAhead(HostBlockFile &file, uint64_t bytes) {
 
 uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size) {
   if (offset >= file.size) return 0;
-  if (file.fd < 0) {
-    if (!file.window || offset < file.windowStart) return 0;
-    const uint64_t n = std::min(size, file.size - offset);
-    std::memcpy(dest, file.window.get() + (offset - file.windowStart), n);
-    return n;
-  }
   int ignored = 0;
   return readAt(file.fd, dest, std::min(size, file.size - offset), offset, ignored);
 }

@@ -4,7 +4,10 @@
 // 64 KB, the latest of which serves the filter's reads from memory, and
 // kept in an unlinked temporary file, from which any read further back is
 // served, so that memory stays bounded whatever the input's size. The filter addresses 4 GiB: of a larger input
-// only the first 4 GiB are read.
+// only the first 4 GiB are read. Where the temporary folder takes no file
+// (it is missing, or full), up to kMaxHeldInMemory of the input is kept
+// in memory instead; past that the input ends, with a message that names
+// the folder.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +19,13 @@
 namespace m11view {
 
 inline constexpr uint64_t kMaxInputBytes = uint64_t{1} << 32;
+inline constexpr uint64_t kMaxHeldInMemory = uint64_t{64} << 20;
 
 // BlockFile must stay the first member so that the filter's BlockFile
 // pointer is also a pointer to this record.
 struct HostBlockFile {
   BlockFile base;
-  int fd = -1;          // the regular file, or the spool of a stream (-1: none could be made)
+  int fd = -1;          // the regular file, or the spool of a stream
   int stream = -1;      // a stream still being read; -1 once it has ended
   bool ownsStream = false;
   uint64_t size = 0;    // bytes there are to read: all of them once `ended`
@@ -30,6 +34,8 @@ struct HostBlockFile {
   uint64_t position = 0;
   int readErrno = 0;    // first read error, for the message
   std::string spoolError;  // why a stream could not be kept, when it could not
+  bool spoolInMemory = false;  // the temporary folder took no spool: it is in memory
+  std::string spoolProblem;    // then what the folder said, named
   // A stream's latest piece: bytes [windowStart, size) of the input.
   std::unique_ptr<uint8_t[]> window;
   uint64_t windowStart = 0;

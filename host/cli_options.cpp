@@ -183,13 +183,14 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
     o.recursive = true;
   } else if (arg == "-q" || arg == "--quiet") {
     o.quiet = true;
-  } else if (matches(arg, "--include")) {
-    if (!need("--include")) return false;
+  } else if (matches(arg, "--include") || matches(arg, "--exclude")) {
+    const std::string_view name = matches(arg, "--include") ? "--include" : "--exclude";
+    if (!need(name)) return false;
     if (v.empty()) {
-      error = "--include takes a pattern of file names, such as '*.doc'";
+      error = std::string(name) + " takes a pattern of file names, such as '*.doc'";
       return false;
     }
-    o.includes.emplace_back(v);
+    (name == "--include" ? o.includes : o.excludes).emplace_back(v);
   } else if (matches(arg, "--report")) {
     if (!need("--report")) return false;
     if (v.empty() || v == "-") {
@@ -281,8 +282,9 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
     error = "--answers applies only to --format=trace";
     return false;
   }
-  if (!o.includes.empty() && !o.recursive) {
-    error = "--include chooses the files of directories walked with -r; add -r";
+  if ((!o.includes.empty() || !o.excludes.empty()) && !o.recursive) {
+    error = std::string(o.includes.empty() ? "--exclude" : "--include") +
+            " chooses the files of directories walked with -r; add -r";
     return false;
   }
   if (o.files.empty()) {
@@ -296,7 +298,8 @@ const char *usageLine() {
   return "usage: m11view [--format=text|plain|html|trace|odt|json] [--answers=DIGITS]\n"
          "               [--show-codes] [--strict] [--paper=letter|a4] [--page-length=N]\n"
          "               [--date=DATE] [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N]\n"
-         "               [-r [--include=GLOB]...] [--report=FILE] [--quiet] FILE...";
+         "               [-r [--include=GLOB]... [--exclude=GLOB]...] [--report=FILE]\n"
+         "               [--quiet] FILE...";
 }
 
 const char *helpText() {
@@ -332,11 +335,15 @@ const char *helpText() {
          "  -r, --recursive  convert the files of directories given as FILE, and of\n"
          "                   their subdirectories (symbolic links to directories are\n"
          "                   not followed); with -o the tree is mirrored as\n"
-         "                   DIR/BASENAME/...\n"
-         "  --include=GLOB   -r: convert the files whose name matches GLOB instead of\n"
+         "                   DIR/BASENAME/... (DIR/BASENAME-2/... for a second tree\n"
+         "                   of that name)\n"
+         "  --include=GLOB   -r: also convert the files whose name matches GLOB, besides\n"
          "                   those ending in .m11 (any case); may be given again\n"
+         "  --exclude=GLOB   -r: leave out the files whose name matches GLOB, even those\n"
+         "                   ending in .m11 or matching --include; may be given again\n"
          "  --report=FILE    write one JSON line per input to FILE: its size, SHA-256,\n"
-         "                   format verdict, output, status, warnings and error\n"
+         "                   format verdict, output, status, warnings and error; with\n"
+         "                   -r also a line for each file passed over, and why\n"
          "  -q, --quiet      no progress line and no summary on a terminal\n"
          "  --help, --version\n"
          "\n"

@@ -29,7 +29,8 @@ struct Options {
   unsigned jobs = 0;             // -j N; 0 = the number of cores
   uint64_t maxOdtBytes = kDefaultMaxOdtBytes;  // --max-odt-size=MB
   bool recursive = false;        // -r: directories given are walked
-  std::vector<std::string> includes;  // --include=GLOB: the names -r converts
+  std::vector<std::string> includes;  // --include=GLOB: names -r converts besides *.m11
+  std::vector<std::string> excludes;  // --exclude=GLOB: names -r leaves out
   bool quiet = false;            // --quiet: no progress, no summary
   std::string reportPath;        // --report=FILE: one JSON line per input
   bool help = false;

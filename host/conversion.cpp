@@ -101,7 +101,10 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
   if (file.readErrno != 0) {
     addError(result, input, input, std::string("read error: ") + errorText(file.readErrno));
   }
-  if (!out.flush()) addError(result, input, outputName, errorText(out.writeErrno()));
+  if (!out.flush()) {
+    result.outputFailed = true;
+    addError(result, input, outputName, errorText(out.writeErrno()));
+  }
 }
 
 }  // namespace

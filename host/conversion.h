@@ -26,6 +26,7 @@ struct ConversionResult {
   std::optional<std::string> sha256;     // with --report, when the bytes could be read back
   std::optional<FormatVerdict> verdict;  // once the format check has run
   bool shown = false;                    // the document went to the output
+  bool outputFailed = false;             // writing the output failed
 };
 
 // A warning about `input` (the conversion goes on): `message` for standard

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <set>
 
 #include "conversion.h"
 #include "error_text.h"
+#include "output_names.h"
 
 namespace m11view {
 namespace {
@@ -22,18 +25,29 @@ std::string joinPath(const std::string &dir, const std::string &name) {
 }
 
 // The directory below DIR that a directory argument is mirrored under:
-// its base name ("archive/" gives "archive"). ".", ".." and "/" have none
-// of their own, and their trees go into DIR itself, as cp -r copies the
-// contents of ".".
+// its base name ("archive/" gives "archive"). "." and ".." take the name
+// of the directory they stand for ("box/." is box); "/" has none, and its
+// tree goes into DIR itself.
 std::string mirrorRootFor(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   const auto slash = dir.rfind('/');
-  const std::string base = slash == std::string::npos ? dir : dir.substr(slash + 1);
-  return base == "." || base == ".." ? std::string() : base;
+  std::string base = slash == std::string::npos ? dir : dir.substr(slash + 1);
+  if (base == "." || base == "..") {
+    char resolved[PATH_MAX];
+    base = realpath(dir.c_str(), resolved) != nullptr ? baseNameOf(resolved) : std::string();
+  }
+  return base == "/" ? std::string() : base;
 }
 
 std::string joinMirror(const std::string &mirror, const std::string &name) {
   return mirror.empty() ? name : mirror + "/" + name;
+}
+
+const char *kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
 }
 
 // Walks one directory argument, depth first without recursion (a tree can
@@ -45,19 +59,35 @@ class TreeWalk {
   TreeWalk(const Options &options, const std::optional<FileId> &outputDir)
       : options_(options), outputDir_(outputDir) {}
 
-  std::vector<BatchInput> walk(const std::string &root) {
+  // Appends the tree's files to `into`: those to convert to its inputs,
+  // the others to those passed over, each list in the order of paths.
+  void walk(const std::string &root, const std::string &mirror, GatheredInputs &into) {
     found_.clear();
+    passedOver_.clear();
     visited_.clear();
-    pending_.push_back({root, mirrorRootFor(root), true});
+    pending_.push_back({root, mirror, true});
     while (!pending_.empty()) {
       const Pending next = pending_.back();
       pending_.pop_back();
       readDirectory(next);
     }
-    std::sort(found_.begin(), found_.end(),
-              [](const BatchInput &a, const BatchInput &b) { return a.path < b.path; });
-    return std::move(found_);
+    const auto byPath = [](const auto &a, const auto &b) { return a.path < b.path; };
+    std::sort(found_.begin(), found_.end(), byPath);
+    std::sort(passedOver_.begin(), passedOver_.end(), byPath);
+    for (PassedOver &p : passedOver_) {
+      const auto after = std::lower_bound(found_.begin(), found_.end(), p.path,
+                                          [](const BatchInput &a, const std::string &path) {
+                                            return a.path < path;
+                                          });
+      p.before = into.inputs.size() + static_cast<size_t>(after - found_.begin());
+    }
+    into.inputs.insert(into.inputs.end(), std::make_move_iterator(found_.begin()),
+                       std::make_move_iterator(found_.end()));
+    into.passedOver.insert(into.passedOver.end(), std::make_move_iterator(passedOver_.begin()),
+                           std::make_move_iterator(passedOver_.end()));
   }
+
+  bool foundNone() const { return found_.empty(); }
 
  private:
   struct Pending {
@@ -96,6 +126,12 @@ class TreeWalk {
     closedir(stream);
   }
 
+  void passOver(const std::string &path, const struct stat &st, const std::string &reason) {
+    std::optional<uint64_t> size;
+    if (S_ISREG(st.st_mode)) size = static_cast<uint64_t>(st.st_size);
+    passedOver_.push_back({path, size, reason, 0});
+  }
+
   void takeEntry(int dirFd, const Pending &dir, const std::string &name) {
     const std::string path = joinPath(dir.path, name);
     struct stat st {};
@@ -107,18 +143,31 @@ class TreeWalk {
       pending_.push_back({path, joinMirror(dir.mirror, name), false});
       return;
     }
-    if (!isWantedName(options_, name)) return;
-    if (S_ISLNK(st.st_mode)) {
-      // A link is converted as the file it leads to; one that leads
-      // nowhere is said to, since its name asks for it to be converted.
-      if (fstatat(dirFd, name.c_str(), &st, 0) != 0) {
-        found_.push_back({path, dir.mirror, errorText(errno)});
-        return;
-      }
+    // A link is converted as the file it leads to.
+    struct stat target = st;
+    const bool linkLeads = !S_ISLNK(st.st_mode) || fstatat(dirFd, name.c_str(), &target, 0) == 0;
+    const int linkError = errno;
+    if (linkLeads && S_ISLNK(st.st_mode) && S_ISDIR(target.st_mode)) {
+      passOver(path, target, "a symbolic link to a directory, not followed");
+      return;
+    }
+    if (const std::string reason = reasonToPassOver(options_, name); !reason.empty()) {
+      passOver(path, target, reason);
+      return;
+    }
+    // A link that leads nowhere is said to, since its name asks for it to
+    // be converted.
+    if (!linkLeads) {
+      found_.push_back({path, dir.mirror, errorText(linkError)});
+      return;
     }
     // Pipes, sockets and devices in a tree are not documents, and reading
     // one could wait for ever.
-    if (S_ISREG(st.st_mode)) found_.push_back({path, dir.mirror, {}});
+    if (S_ISREG(target.st_mode)) {
+      found_.push_back({path, dir.mirror, {}});
+    } else {
+      passOver(path, target, std::string(kindOf(target.st_mode)) + ", not read");
+    }
   }
 
   const Options &options_;
@@ -126,6 +175,7 @@ class TreeWalk {
   std::vector<Pending> pending_;
   std::set<FileId> visited_;
   std::vector<BatchInput> found_;
+  std::vector<PassedOver> passedOver_;
 };
 
 bool isDirectory(const std::string &path) {
@@ -133,37 +183,74 @@ bool isDirectory(const std::string &path) {
   return path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-bool isWantedName(const Options &options, const std::string &name) {
-  if (options.includes.empty()) {
-    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".m11") == 0;
+bool matchesAny(const std::vector<std::string> &globs, const std::string &name,
+                std::string *which = nullptr) {
+  for (const std::string &glob : globs) {
+    if (fnmatch(glob.c_str(), name.c_str(), 0) != 0) continue;
+    if (which != nullptr) *which = glob;
+    return true;
   }
-  return std::any_of(options.includes.begin(), options.includes.end(),
-                     [&](const std::string &glob) { return fnmatch(glob.c_str(), name.c_str(), 0) == 0; });
+  return false;
 }
 
-std::vector<BatchInput> gatherInputs(const Options &options, const std::optional<FileId> &outputDir,
-                                     std::string &notices) {
-  std::vector<BatchInput> inputs;
+// The mirror of each directory argument: its base name, or with "-2",
+// "-3"... the first such name that no other argument has as its own, when
+// an earlier tree of the command line took it.
+class MirrorNames {
+ public:
+  explicit MirrorNames(const std::vector<std::string> &trees) {
+    for (const std::string &tree : trees) own_.insert(mirrorRootFor(tree));
+  }
+  std::string claim(const std::string &tree) {
+    const std::string base = mirrorRootFor(tree);
+    if (base.empty() || taken_.insert(base).second) return base;
+    for (unsigned n = 2;; ++n) {
+      const std::string name = base + "-" + std::to_string(n);
+      if (own_.count(name) == 0 && taken_.insert(name).second) return name;
+    }
+  }
+
+ private:
+  std::set<std::string> own_;
+  std::set<std::string> taken_;
+};
+
+}  // namespace
+
+std::string reasonToPassOver(const Options &options, const std::string &name) {
+  std::string glob;
+  if (matchesAny(options.excludes, name, &glob)) return "its name matches --exclude=" + glob;
+  const bool m11 = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".m11") == 0;
+  if (m11 || matchesAny(options.includes, name)) return {};
+  return options.includes.empty() ? "its name does not end in .m11"
+                                  : "its name neither ends in .m11 nor matches --include";
+}
+
+GatheredInputs gatherInputs(const Options &options, const std::optional<FileId> &outputDir) {
+  GatheredInputs gathered;
+  std::vector<std::string> trees;
+  for (const std::string &file : options.files) {
+    if (options.recursive && isDirectory(file)) trees.push_back(file);
+  }
+  MirrorNames mirrors(trees);
   TreeWalk walker(options, outputDir);
   for (const std::string &file : options.files) {
-    // A file named on the command line is converted whatever its name;
-    // without -r a directory stays an error, which the batch reports.
+    // A file named on the command line is converted whatever its name.
     if (!options.recursive || !isDirectory(file)) {
-      inputs.push_back({file, {}, {}});
+      gathered.inputs.push_back(
+          {file, {}, isDirectory(file) ? "is a directory (use -r to convert the documents in it)" : ""});
       continue;
     }
-    std::vector<BatchInput> found = walker.walk(file);
-    if (found.empty()) {
-      notices += diagnostic(file, options.includes.empty()
-                                      ? "no file ending in .m11 in it"
-                                      : "no file matching --include in it");
+    const std::string mirror = mirrors.claim(file);
+    if (mirror != mirrorRootFor(file)) gathered.renamed.push_back({file, mirror});
+    walker.walk(file, mirror, gathered);
+    if (walker.foundNone()) {
+      gathered.notices += diagnostic(file, options.includes.empty()
+                                               ? "no file ending in .m11 in it"
+                                               : "no file ending in .m11 or matching --include in it");
     }
-    inputs.insert(inputs.end(), std::make_move_iterator(found.begin()),
-                  std::make_move_iterator(found.end()));
   }
-  return inputs;
+  return gathered;
 }
 
 }  // namespace m11view

@@ -2,6 +2,7 @@
 // files found in the directories it names.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,19 +15,41 @@ namespace m11view {
 struct BatchInput {
   std::string path;     // as given, or as the walk found it; "-" is standard input
   std::string mirror;   // the directory below DIR its output goes into; empty: DIR
-  std::string problem;  // why the walk could not take it (an unreadable directory)
+  std::string problem;  // why it cannot be converted (an unreadable directory, say)
+};
+
+// A file that -r found and did not convert: the report keeps a line for
+// it, so that the report accounts for every file of the tree.
+struct PassedOver {
+  std::string path;
+  std::optional<uint64_t> size;  // of a regular file
+  std::string reason;
+  size_t before = 0;  // how many inputs come before it in the order of paths
+};
+
+// A tree mirrored under another name than its base name, because an
+// earlier tree of the command line has that name.
+struct RenamedTree {
+  std::string root;    // as given
+  std::string mirror;  // "archive-2"
+};
+
+struct GatheredInputs {
+  std::vector<BatchInput> inputs;
+  std::vector<PassedOver> passedOver;  // in the order of `before`
+  std::vector<RenamedTree> renamed;
+  std::string notices;  // a line for each directory with no file to convert
 };
 
 // Every input of `options`, in the order of the command line; the files
 // of a directory that -r walks come in the order of their paths, so that a
 // batch runs the same way every time. `outputDir`: DIR, which is never
-// walked into when it lies inside a tree. `notices` gets a line for each
-// directory in which no file was found to convert.
-std::vector<BatchInput> gatherInputs(const Options &options, const std::optional<FileId> &outputDir,
-                                     std::string &notices);
+// walked into when it lies inside a tree.
+GatheredInputs gatherInputs(const Options &options, const std::optional<FileId> &outputDir);
 
-// Whether -r converts a file of this base name: one ending in .m11 in any
-// case, or with --include one that matches any of its patterns.
-bool isWantedName(const Options &options, const std::string &name);
+// Why -r does not convert a file of this base name, empty when it does: it
+// converts one ending in .m11 in any case or matching an --include, unless
+// it matches an --exclude.
+std::string reasonToPassOver(const Options &options, const std::string &name);
 
 }  // namespace m11view

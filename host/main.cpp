@@ -1,5 +1,9 @@
 // m11view: shows Mass 11 documents through the vs_m11 filter library,
 // which it loads at run time like any other viewer host.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,9 +30,27 @@ std::string chooseFilterPath(const m11view::Options &options) {
   return m11view::defaultFilterPath();
 }
 
+// A standard stream that m11view was started without (`>&-`) is taken by
+// /dev/null, so that no file m11view opens gets its number and takes the
+// documents meant for standard output, or the messages. Standard output
+// gets it read-only: writing to it fails, and is said to, as a closed
+// output should be.
+void occupyClosedStandardStreams() {
+  const int modes[] = {O_WRONLY, O_RDONLY, O_WRONLY};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", modes[fd]);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  occupyClosedStandardStreams();
   m11view::Options options;
   std::string error;
   if (!m11view::parseOptions(argc, argv, options, error)) {

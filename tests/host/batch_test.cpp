@@ -231,11 +231,19 @@ TEST(Recursive, FilesComeInTheOrderOfTheirPathsAndIncludeChoosesThem) {
   EXPECT_EQ(nameLines(byName.out), (std::vector<std::string>{t + "/B.M11", t + "/a/y.m11", t + "/z.m11"}));
   const auto chosen = runM11view({"--format=plain", "-r", "--include=*.doc", "--include", "*.wp", t});
   EXPECT_EQ(chosen.status, 0) << chosen.err;
-  EXPECT_EQ(nameLines(chosen.out), (std::vector<std::string>{t + "/n.doc", t + "/n.wp"}));
+  // --include adds to the names ending in .m11; --exclude takes away from both.
+  EXPECT_EQ(nameLines(chosen.out), (std::vector<std::string>{t + "/B.M11", t + "/a/y.m11", t + "/n.doc",
+                                                             t + "/n.wp", t + "/z.m11"}));
+  const auto less = runM11view({"--format=plain", "-r", "--include=*.doc", "--exclude=[Bn]*", "--exclude", "y.*", t});
+  EXPECT_EQ(less.status, 0) << less.err;
+  EXPECT_EQ(nameLines(less.out), (std::vector<std::string>{t + "/z.m11"}));
 
-  const auto noR = runM11view({"--include=*.doc", t});
-  EXPECT_EQ(noR.status, 2);
-  EXPECT_TRUE(contains(noR.err, "\nusage: m11view ")) << noR.err;
+  for (const char *option : {"--include=*.doc", "--exclude=*.doc"}) {
+    const auto noR = runM11view({option, t});
+    EXPECT_EQ(noR.status, 2) << option;
+    EXPECT_TRUE(contains(noR.err, " chooses the files of directories walked with -r; add -r\nusage: m11view "))
+        << noR.err;
+  }
   fs::create_directories(dir / "empty");
   const auto empty = runM11view({"-r", dir / "empty"});
   EXPECT_EQ(empty.status, 0);
@@ -273,8 +281,8 @@ TEST(Report, OneLinePerInputWithItsDigestVerdictAndOutcome) {
 
   const std::vector<std::string> lines = linesOf(readFile(report));
   ASSERT_EQ(lines.size(), 4u);
-  const std::set<std::string> keys = {"path", "size", "sha256", "looks_like_mass11", "format_warning",
-                                      "output", "status", "warnings", "error"};
+  const std::set<std::string> keys = {"path",   "path_bytes", "size",        "sha256",   "looks_like_mass11",
+                                      "format_warning", "output", "status", "skip_reason", "warnings", "error"};
   std::vector<rapidjson::Document> records;
   for (const std::string &line : lines) {
     records.push_back(parseJson(line));

@@ -35,7 +35,7 @@ TEST(Errors, BadInputsAreReportedAndTheOthersStillConverted) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "==> " + good + " <==\ngood one\ngood two\n");
   EXPECT_EQ(r.err, "m11view: " + missing + ": No such file or directory\n" + "m11view: " +
-                       (dir / "folder") + ": Is a directory\n");
+                       (dir / "folder") + ": is a directory (use -r to convert the documents in it)\n");
 }
 
 TEST(Errors, UnreadableInput) {
@@ -280,7 +280,7 @@ TEST(Batch, OutputsStayInsideTheDirectory) {
   const std::string doc = dir.file("deep/d.m11", letter("deep"));
   const auto r = runM11view({"-o", dir / "out", dir / "deep/er/../d.m11", "-", ".."}, letter("in"));
   EXPECT_EQ(r.status, 1);  // ".." is a directory
-  EXPECT_TRUE(contains(r.err, "m11view: ..: Is a directory\n")) << r.err;
+  EXPECT_TRUE(contains(r.err, "m11view: ..: is a directory (use -r to convert the documents in it)\n")) << r.err;
   EXPECT_TRUE(contains(readFile(dir / "out/d.txt"), "deep one"));
   EXPECT_TRUE(contains(readFile(dir / "out/stdin.txt"), "in one"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2);
