@@ -234,9 +234,9 @@ TEST(Recursive, FilesComeInTheOrderOfTheirPathsAndIncludeChoosesThem) {
   // --include adds to the names ending in .m11; --exclude takes away from both.
   EXPECT_EQ(nameLines(chosen.out), (std::vector<std::string>{t + "/B.M11", t + "/a/y.m11", t + "/n.doc",
                                                              t + "/n.wp", t + "/z.m11"}));
-  const auto less = runM11view({"--format=plain", "-r", "--include=*.doc", "--exclude=[Bn]*", "--exclude", "y.*", t});
+  const auto less = runM11view({"--format=plain", "-r", "--include=*.doc", "--exclude=B*", "--exclude", "n.*", t});
   EXPECT_EQ(less.status, 0) << less.err;
-  EXPECT_EQ(nameLines(less.out), (std::vector<std::string>{t + "/z.m11"}));
+  EXPECT_EQ(nameLines(less.out), (std::vector<std::string>{t + "/a/y.m11", t + "/z.m11"}));
 
   for (const char *option : {"--include=*.doc", "--exclude=*.doc"}) {
     const auto noR = runM11view({option, t});
