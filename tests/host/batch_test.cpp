@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -266,7 +267,112 @@ TEST(Recursive, NeverWritesThroughALinkFoundInTheOutputDirectory) {
   EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 }
 
+// Trees of one base name, and "box/.", each get a directory of their own
+// in DIR; one whose own name is free keeps it.
+TEST(Recursive, TreesOfOneNameAreMirroredUnderDistinctNames) {
+  ScratchDir dir;
+  for (const char *tree : {"a/archive", "b/archive", "c/archive-2", "box"}) {
+    fs::create_directories(dir / tree);
+    dir.file(std::string(tree) + "/x.m11", letter(tree));
+  }
+  const std::string out = dir / "out";
+  const auto r = runM11view({"--format=plain", "-r", "-o", out, dir / "a/archive", dir / "b/archive",
+                             dir / "c/archive-2", dir / "box/."});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "m11view: " + (dir / "b/archive") + ": mirrored as " + out +
+                       "/archive-3, since an earlier tree has its name\n");
+  EXPECT_EQ(filesBelow(out), (std::vector<std::string>{"archive-2/x.plain.txt", "archive-3/x.plain.txt",
+                                                       "archive/x.plain.txt", "box/x.plain.txt"}));
+  EXPECT_EQ(readFile(out + "/archive-3/x.plain.txt"), "b/archive one\nb/archive two\n");
+  EXPECT_EQ(readFile(out + "/archive-2/x.plain.txt"), "c/archive-2 one\nc/archive-2 two\n");
+}
+
 // ---- the report ------------------------------------------------------------
+
+// With -r the report is a record of every file of the tree, in the order
+// of paths: those converted, and those passed over with the reason.
+TEST(Report, AccountsForEveryFileOfATree) {
+  ScratchDir dir;
+  const std::string box = dir / "box";
+  fs::create_directories(box + "/sub");
+  fs::create_directories(dir / "elsewhere");
+  dir.file("box/letter.m11", letter("letter"));
+  dir.file("box/sub/table.M11", letter("table"));
+  dir.file("box/readme.txt", "read me\n");
+  dir.file("box/fake.pdf", notADocument());
+  dir.file("box/old.m11.bak", letter("old"));
+  dir.file("box/skip.m11", letter("skip"));
+  ASSERT_EQ(mkfifo((box + "/pipe.m11").c_str(), 0600), 0);
+  fs::create_directory_symlink(dir / "elsewhere", box + "/linked");
+  const std::string report = dir / "r.jsonl";
+  const auto r = runM11view({"-r", "--strict", "--exclude=skip.*", "--report=" + report, "-o", dir / "out",
+                             box + "/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  struct Line {
+    std::string path, status, skipReason;
+    std::optional<uint64_t> size;
+  };
+  const std::string notM11 = "its name does not end in .m11";
+  const std::vector<Line> expected = {
+      {box + "/fake.pdf", "skipped", notM11, notADocument().size()},
+      {box + "/letter.m11", "converted", "", letter("letter").size()},
+      {box + "/linked", "skipped", "a symbolic link to a directory, not followed", std::nullopt},
+      {box + "/old.m11.bak", "skipped", notM11, letter("old").size()},
+      {box + "/pipe.m11", "skipped", "a FIFO, not read", std::nullopt},
+      {box + "/readme.txt", "skipped", notM11, 8},
+      {box + "/skip.m11", "skipped", "its name matches --exclude=skip.*", letter("skip").size()},
+      {box + "/sub/table.M11", "converted", "", letter("table").size()},
+  };
+  const std::vector<std::string> lines = linesOf(readFile(report));
+  ASSERT_EQ(lines.size(), expected.size()) << readFile(report);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto line = parseJson(lines[i]);
+    const Line &e = expected[i];
+    EXPECT_EQ(std::string(line["path"].GetString()), e.path) << lines[i];
+    EXPECT_EQ(std::string(line["status"].GetString()), e.status) << lines[i];
+    if (e.skipReason.empty()) {
+      EXPECT_TRUE(line["skip_reason"].IsNull()) << lines[i];
+    } else {
+      EXPECT_EQ(std::string(line["skip_reason"].GetString()), e.skipReason) << lines[i];
+      EXPECT_TRUE(line["output"].IsNull() && line["sha256"].IsNull()) << lines[i];
+    }
+    if (e.size) {
+      EXPECT_EQ(line["size"].GetUint64(), *e.size) << lines[i];
+    } else {
+      EXPECT_TRUE(line["size"].IsNull()) << lines[i];
+    }
+  }
+}
+
+// Standard output that is full, or closed, is said once and ends the
+// batch; the report says which files it did not come to.
+TEST(StandardOutput, ThatIsFullOrClosedIsSaidOnceAndEndsTheBatch) {
+  ScratchDir dir;
+  const std::string a = dir.file("a.m11", letter("a"));
+  const std::string b = dir.file("b.m11", letter("b"));
+  const std::string report = dir / "r.jsonl";
+  const std::string args = " --format=plain --report='" + report + "' '" + a + "' '" + b + "' 2>&1";
+  struct Case {
+    const char *redirection, *reason;
+  };
+  for (const Case &c : {Case{">/dev/full", "No space left on device"}, Case{">&-", "Bad file descriptor"}}) {
+    const std::string command = "'" M11VIEW_BINARY "'" + args + " " + c.redirection;
+    FILE *p = popen(command.c_str(), "r");
+    std::string err;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) err.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 1) << c.redirection;
+    EXPECT_EQ(err, std::string("m11view: standard output: ") + c.reason + "\n");
+    // Nothing but the report's lines is in the report, also when standard
+    // output was closed and a file opened could have taken its place.
+    const std::vector<std::string> lines = linesOf(readFile(report));
+    ASSERT_EQ(lines.size(), 2u) << readFile(report);
+    EXPECT_EQ(std::string(parseJson(lines[0])["error"].GetString()), std::string("standard output: ") + c.reason);
+    EXPECT_EQ(std::string(parseJson(lines[1])["error"].GetString()),
+              std::string("not converted: the batch stopped at standard output: ") + c.reason);
+  }
+}
 
 TEST(Report, OneLinePerInputWithItsDigestVerdictAndOutcome) {
   ScratchDir dir;
@@ -302,6 +408,8 @@ TEST(Report, OneLinePerInputWithItsDigestVerdictAndOutcome) {
   EXPECT_EQ(str(g["status"]), "converted");
   EXPECT_TRUE(g["warnings"].GetArray().Empty());
   EXPECT_TRUE(g["error"].IsNull());
+  EXPECT_TRUE(g["path_bytes"].IsNull()) << "a UTF-8 name is its bytes";
+  EXPECT_TRUE(g["skip_reason"].IsNull());
 
   const auto &j = records[1];
   EXPECT_EQ(str(j["sha256"]), sha256sum(junk));
@@ -398,10 +506,26 @@ std::vector<std::string> unprivileged(std::vector<std::string> argv) {
   return argv;
 }
 
-TEST(Directory, ThatCannotBeWrittenIsSaidOnceAndStopsTheBatch) {
-  if (geteuid() == 0 && system("command -v setpriv >/dev/null") != 0) {
-    GTEST_SKIP() << "setpriv (util-linux) is needed to run m11view as another user than root";
+bool canRunUnprivileged() { return geteuid() != 0 || system("command -v setpriv >/dev/null") == 0; }
+const char *const kNeedsSetpriv = "setpriv (util-linux) is needed to run m11view as another user than root";
+
+// A copy of m11view and its library in `dir` that the other user can
+// reach, wherever the build lies (a private temporary directory, say).
+std::string reachableCopy(const ScratchDir &dir) {
+  fs::permissions(dir.path(), fs::perms(0755));
+  const fs::path build = fs::path(M11VIEW_BINARY).parent_path().parent_path();
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "lib");
+  fs::copy_file(M11VIEW_BINARY, dir / "bin/m11view");
+  fs::copy_file(build / "lib/libvs_m11.so", dir / "lib/libvs_m11.so");
+  for (const char *sub : {"bin", "lib", "bin/m11view", "lib/libvs_m11.so"}) {
+    fs::permissions(dir / sub, fs::perms(0755));
   }
+  return dir / "bin/m11view";
+}
+
+TEST(Directory, ThatCannotBeWrittenIsSaidOnceAndStopsTheBatch) {
+  if (!canRunUnprivileged()) GTEST_SKIP() << kNeedsSetpriv;
   ScratchDir dir;
   fs::permissions(dir.path(), fs::perms(0755));
   fs::create_directories(dir / "tree");
@@ -423,24 +547,34 @@ TEST(Directory, ThatCannotBeWrittenIsSaidOnceAndStopsTheBatch) {
       {{"-o", dir / "locked", inputs[0], inputs[1], inputs[2], inputs[3]}, dir / "locked"},
       {{"-r", "-o", dir / "open", dir / "tree"}, dir / "open/tree"},
   };
-  // A copy of m11view and its library that the other user can reach,
-  // wherever the build lies (a private temporary directory, say).
-  const fs::path build = fs::path(M11VIEW_BINARY).parent_path().parent_path();
-  fs::create_directories(dir / "bin");
-  fs::create_directories(dir / "lib");
-  fs::copy_file(M11VIEW_BINARY, dir / "bin/m11view");
-  fs::copy_file(build / "lib/libvs_m11.so", dir / "lib/libvs_m11.so");
-  for (const char *sub : {"bin", "lib", "bin/m11view", "lib/libvs_m11.so"}) {
-    fs::permissions(dir / sub, fs::perms(0755));
-  }
+  const std::string program = reachableCopy(dir);
   for (const Case &c : cases) {
-    std::vector<std::string> argv = {dir / "bin/m11view"};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const Process p = runProcess(unprivileged(argv));
     EXPECT_EQ(p.exitStatus(), 1) << p.err;
     EXPECT_EQ(p.err, "m11view: " + c.unwritable + ": cannot write here: Permission denied\n");
     EXPECT_TRUE(fs::is_empty(c.unwritable));
   }
+}
+
+// A file that may not be read has its size in the report all the same.
+TEST(Report, GivesTheSizeOfAFileThatCannotBeRead) {
+  if (!canRunUnprivileged()) GTEST_SKIP() << kNeedsSetpriv;
+  ScratchDir dir;
+  const std::string program = reachableCopy(dir);
+  fs::create_directories(dir / "work");
+  fs::permissions(dir / "work", fs::perms(0777));
+  const std::string locked = dir.file("work/locked.m11", letter("locked"));
+  fs::permissions(locked, fs::perms::none);
+  const std::string report = dir / "work/r.jsonl";
+  const Process p = runProcess(unprivileged({program, "--format=plain", "--report=" + report, locked}));
+  EXPECT_EQ(p.exitStatus(), 1) << p.err;
+  EXPECT_EQ(p.err, "m11view: " + locked + ": Permission denied\n");
+  const auto line = parseJson(linesOf(readFile(report)).at(0));
+  EXPECT_EQ(std::string(line["status"].GetString()), "failed");
+  EXPECT_EQ(line["size"].GetUint64(), letter("locked").size());
+  EXPECT_TRUE(line["sha256"].IsNull());
 }
 
 // ---- names that are not UTF-8 ----------------------------------------------
@@ -459,6 +593,9 @@ TEST(Names, ThatAreNotUtf8KeepTheirBytesAndShowTheReplacementCharacter) {
   EXPECT_EQ(std::string(document["file"].GetString()), shown + ".m11");
   const auto report = parseJson(linesOf(readFile(dir / "r.jsonl"))[0]);
   EXPECT_EQ(std::string(report["path"].GetString()), dir / (shown + ".m11"));
+  // The name's own bytes, to find the file by.
+  const std::string bytesOfPath = dir.file("path-bytes", path);
+  EXPECT_EQ(std::string(report["path_bytes"].GetString()), run("base64 -w0 '" + bytesOfPath + "'"));
   EXPECT_EQ(std::string(report["output"].GetString()), out + "/" + shown + ".jsonl");
 
   const auto html = runM11view({"--format=html", "-o", out, path});
