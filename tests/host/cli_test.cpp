@@ -2,6 +2,7 @@
 // directory, standard input, short files and the choice of filter library.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -106,6 +107,14 @@ TEST(Input, StandardInputReadsLikeAFile) {
   }
 }
 
+// A document larger than the pieces a pipe is read in, and than the
+// format check reads ahead.
+std::string largeDocument(const ScratchDir &dir) {
+  Document big("10");
+  for (int i = 0; i < 5000; ++i) big.text("paragraph " + std::to_string(i) + " of a long one" + kEnd);
+  return dir.file("big.m11", big.str());
+}
+
 // Through a real pipe, which cannot be read in place: the output is the
 // same as for the file by name, also for documents larger than the pieces
 // a pipe is read in.
@@ -125,10 +134,8 @@ TEST(Input, APipeReadsLikeTheFileByName) {
   for (const auto &entry : fs::directory_iterator(VS_M11_SAMPLES_DIR)) {
     if (entry.path().extension() == ".m11") paths.push_back(entry.path().string());
   }
-  Document big("10");
-  for (int i = 0; i < 5000; ++i) big.text("paragraph " + std::to_string(i) + " of a long one" + kEnd);
-  ASSERT_GT(big.size(), 150000u);
-  paths.push_back(dir.file("big.m11", big.str()));
+  paths.push_back(largeDocument(dir));
+  ASSERT_GT(fs::file_size(paths.back()), 150000u);
   for (const std::string &path : paths) {
     for (const char *format : {"--format=trace", "--format=text", "--format=plain", "--format=json"}) {
       std::string byName = runM11view({format, path}).out;
@@ -139,6 +146,68 @@ TEST(Input, APipeReadsLikeTheFileByName) {
       EXPECT_EQ(throughPipe(format, path), byName) << path << " " << format;
     }
   }
+}
+
+// A shell command's exit status, standard output and standard error.
+m11host::RunResult runShell(const std::string &command) {
+  ScratchDir io;
+  FILE *p = popen((command + " 2>'" + (io / "err") + "'").c_str(), "r");
+  m11host::RunResult r;
+  char buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = readFile(io / "err");
+  return r;
+}
+
+// Where the temporary folder takes no file, or no more of it, a pipe is
+// kept in memory: decoded as a file by name, up to the most memory holds;
+// past that, or where memory takes no more either, the message names the
+// folder and says what to do.
+TEST(Input, APipeWithNoRoomInTheTemporaryFolderIsHeldInMemory) {
+  ScratchDir dir;
+  const std::string big = largeDocument(dir);
+  const std::string byName = runM11view({"--format=plain", big}).out;
+  const auto missing = runShell("cat '" + big + "' | TMPDIR=/nonexistent '" M11VIEW_BINARY "' --format=plain -");
+  EXPECT_EQ(missing.status, 0) << missing.err;
+  EXPECT_EQ(missing.err, "");
+  EXPECT_EQ(missing.out, byName);
+
+  const auto tooLong =
+      runShell("head -c 70000000 /dev/zero | TMPDIR=/nonexistent '" M11VIEW_BINARY "' --format=plain -");
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_TRUE(contains(tooLong.err, "m11view: -: read only in part: no temporary file can be made in "
+                                    "/nonexistent (No such file or directory), and no more than 64 MB "
+                                    "is held in memory: set TMPDIR to a folder with room\n"))
+      << tooLong.err;
+
+  // A limit on the size of files holds for the spool in memory too.
+  const auto limited = runShell("trap '' XFSZ; ulimit -f 64; cat '" + big + "' | TMPDIR='" +
+                                dir.path().string() + "' '" M11VIEW_BINARY "' --format=plain -");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_TRUE(contains(limited.err, "m11view: -: read only in part: no room in the temporary folder " +
+                                        dir.path().string() +
+                                        " (File too large): set TMPDIR to a folder with room\n"))
+      << limited.err;
+  EXPECT_FALSE(contains(missing.err + tooLong.err + limited.err, "Illegal seek"));
+}
+
+// A full temporary folder: a small file system of its own, mounted in a
+// mount namespace of the test's own where that is allowed.
+TEST(Input, APipeWithAFullTemporaryFolderReadsLikeTheFileByName) {
+  ScratchDir dir;
+  const std::string big = largeDocument(dir);
+  fs::create_directory(dir / "full");
+  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + (dir / "full") + "'";
+  if (system(("unshare -m sh -c \"" + mount + "\" 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here (unshare -m and mount need privileges)";
+  }
+  const auto r = runShell("unshare -m sh -c \"" + mount + " && cat '" + big + "' | TMPDIR='" + (dir / "full") +
+                          "' '" M11VIEW_BINARY "' --format=plain -\"");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, runM11view({"--format=plain", big}).out);
 }
 
 // Files that are not documents are said to be so, and still converted;
