@@ -84,7 +84,7 @@ void printSummary(const Options &options, const std::vector<BatchJob> &jobs,
   std::string line = "m11view: " + std::to_string(converted) + " converted, " +
                      std::to_string(warned) + " with warnings, " + std::to_string(failed) + " failed";
   if (!gathered.passedOver.empty()) {
-    line += ", " + std::to_string(gathered.passedOver.size()) + " passed over";
+    line += ", " + std::to_string(gathered.passedOver.size()) + " skipped";
   }
   if (!options.outputDir.empty() && !gathered.renamed.empty()) {
     line += "; " + renamedTreesText(options.outputDir, gathered.renamed);

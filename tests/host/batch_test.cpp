@@ -695,4 +695,21 @@ TEST(Terminal, ShowsProgressAndASummaryUnlessQuietOrRedirected) {
   EXPECT_EQ(linesOf(redirected.err).size(), 2u) << redirected.err;
 }
 
+TEST(Terminal, TheSummaryCountsTheFilesPassedOverAndSaysWhereATreeWent) {
+  ScratchDir dir;
+  for (const char *tree : {"a/archive", "b/archive"}) {
+    fs::create_directories(dir / tree);
+    dir.file(std::string(tree) + "/x.m11", letter(tree));
+    dir.file(std::string(tree) + "/notes.txt", "notes\n");
+  }
+  const std::string out = dir / "out";
+  const std::string shown = onTerminal({M11VIEW_BINARY, "-r", "-o", out, dir / "a/archive", dir / "b/archive"},
+                                       dir / "stdout");
+  const std::string summary =
+      "m11view: 2 converted, 0 with warnings, 0 failed, 2 skipped; " + out + "/archive-2 holds " +
+      (dir / "b/archive") + "\n";
+  ASSERT_GE(shown.size(), summary.size()) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - summary.size()), summary) << shown;
+}
+
 }  // namespace
