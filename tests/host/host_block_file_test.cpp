@@ -86,7 +86,7 @@ TEST(HostBlockFile, ARegularFileReadsAsItIsWhereverTheReadsFall) {
 
 // A pipe: the reads go forward as it arrives, those that go back come from
 // the spool.
-TEST(HostBlockFile, APipeReadsAsItIsWhereverTheReadsFall) {
+void checkPipe(bool inMemory) {
   const auto bytes = pattern(kFileSize);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -103,9 +103,23 @@ TEST(HostBlockFile, APipeReadsAsItIsWhereverTheReadsFall) {
   std::string error;
   ASSERT_TRUE(openBlockFile("/dev/fd/" + std::to_string(fds[0]), f, error)) << error;
   checkReads(f, bytes);
+  EXPECT_EQ(f.spoolError, "");
+  EXPECT_EQ(f.spoolInMemory, inMemory);
   closeBlockFile(f);
   writer.join();
   close(fds[0]);
+}
+
+TEST(HostBlockFile, APipeReadsAsItIsWhereverTheReadsFall) { checkPipe(false); }
+
+// Where the temporary folder takes no file, the spool is in memory.
+TEST(HostBlockFile, APipeReadsAsItIsWithoutATemporaryFolder) {
+  const char *before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", "/nonexistent", 1);
+  checkPipe(true);
+  if (before != nullptr) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 }  // namespace
