@@ -36,7 +36,7 @@ std::string mirrorRootFor(std::string dir) {
     char resolved[PATH_MAX];
     base = realpath(dir.c_str(), resolved) != nullptr ? baseNameOf(resolved) : std::string();
   }
-  return base == "/" ? std::string() : base;
+  return base;
 }
 
 std::string joinMirror(const std::string &mirror, const std::string &name) {
@@ -61,7 +61,8 @@ class TreeWalk {
 
   // Appends the tree's files to `into`: those to convert to its inputs,
   // the others to those passed over, each list in the order of paths.
-  void walk(const std::string &root, const std::string &mirror, GatheredInputs &into) {
+  // Returns how many there are to convert.
+  size_t walk(const std::string &root, const std::string &mirror, GatheredInputs &into) {
     found_.clear();
     passedOver_.clear();
     visited_.clear();
@@ -85,9 +86,8 @@ class TreeWalk {
                        std::make_move_iterator(found_.end()));
     into.passedOver.insert(into.passedOver.end(), std::make_move_iterator(passedOver_.begin()),
                            std::make_move_iterator(passedOver_.end()));
+    return found_.size();
   }
-
-  bool foundNone() const { return found_.empty(); }
 
  private:
   struct Pending {
@@ -243,8 +243,7 @@ GatheredInputs gatherInputs(const Options &options, const std::optional<FileId> 
     }
     const std::string mirror = mirrors.claim(file);
     if (mirror != mirrorRootFor(file)) gathered.renamed.push_back({file, mirror});
-    walker.walk(file, mirror, gathered);
-    if (walker.foundNone()) {
+    if (walker.walk(file, mirror, gathered) == 0) {
       gathered.notices += diagnostic(file, options.includes.empty()
                                                ? "no file ending in .m11 in it"
                                                : "no file ending in .m11 or matching --include in it");
