@@ -277,7 +277,7 @@ void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<File
     if (input != "-" && stat(input.c_str(), &st) != 0) {
       job.problem = errorText(errno);
     } else if (input != "-" && S_ISDIR(st.st_mode)) {
-      job.problem = "is a directory (use -r to convert the documents in it)";
+      job.problem = kDirectoryWithoutR;
     } else if (!outputNameFor(input, outputExtension(options.format), name, error)) {
       job.problem = error;
     } else {

@@ -53,7 +53,8 @@ std::string base64(const std::string &bytes) {
 void pathMembers(JsonLineWriter &w, const std::string &path) {
   const std::string shown = displayName(path);
   w.member("path", shown);
-  optionalString(w, "path_bytes", shown == path ? std::nullopt : std::optional<std::string>(base64(path)));
+  optionalString(w, "path_bytes",
+                 shown == path ? std::nullopt : std::optional<std::string>(base64(path)));
 }
 
 // The size of a regular file that could not be opened, from the file

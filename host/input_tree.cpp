@@ -237,16 +237,16 @@ GatheredInputs gatherInputs(const Options &options, const std::optional<FileId> 
   for (const std::string &file : options.files) {
     // A file named on the command line is converted whatever its name.
     if (!options.recursive || !isDirectory(file)) {
-      gathered.inputs.push_back(
-          {file, {}, isDirectory(file) ? "is a directory (use -r to convert the documents in it)" : ""});
+      const char *problem = isDirectory(file) ? kDirectoryWithoutR : "";
+      gathered.inputs.push_back({file, {}, problem});
       continue;
     }
     const std::string mirror = mirrors.claim(file);
     if (mirror != mirrorRootFor(file)) gathered.renamed.push_back({file, mirror});
     if (walker.walk(file, mirror, gathered) == 0) {
-      gathered.notices += diagnostic(file, options.includes.empty()
-                                               ? "no file ending in .m11 in it"
-                                               : "no file ending in .m11 or matching --include in it");
+      gathered.notices += diagnostic(
+          file, options.includes.empty() ? "no file ending in .m11 in it"
+                                         : "no file ending in .m11 or matching --include in it");
     }
   }
   return gathered;

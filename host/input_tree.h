@@ -12,6 +12,10 @@
 
 namespace m11view {
 
+// Why a directory given without -r is not converted.
+inline constexpr const char *kDirectoryWithoutR =
+    "is a directory (use -r to convert the documents in it)";
+
 struct BatchInput {
   std::string path;     // as given, or as the walk found it; "-" is standard input
   std::string mirror;   // the directory below DIR its output goes into; empty: DIR
