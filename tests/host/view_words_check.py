@@ -20,8 +20,8 @@ summary's word count has it. What is taken from each view:
 - text page: every line but the subdocuments' marker lines ("[Footnote]",
   "[End of header 1]", ...) and the form feed of a page break; the
   columns that the HTML page marks as a tab's leader are blanked (the
-  text page's lines must equal the HTML page's, markup taken out, or that
-  is a fault of its own).
+  text page's lines that are not blank must equal the HTML page's, markup
+  taken out, or that is a fault of its own).
 - HTML: the text of each line of the page, its marker lines left out, its
   leaders blanked.
 - ODT: content.xml's body with its footnotes and annotations (their
@@ -30,7 +30,9 @@ summary's word count has it. What is taken from each view:
   apart; a tab, a line break and <text:s/> set words apart, a soft hyphen
   (U+00AD) joins. A page-number field counts as "#" and a date field as
   "[date]", the text the continuous page prints for them, so that fields
-  join their neighbours as on the page.
+  join their neighbours as on the page. A page style repeats the headers
+  and footers that do not change, so each distinct header and footer
+  counts once, on both sides.
 
 Normalised in the page views, and only there, because the page may do it:
 a word longer than a line is cut at the line's end, and a word is broken

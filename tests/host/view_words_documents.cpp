@@ -38,7 +38,7 @@ const Named kEdgeSources[] = {
     {"edge_replaced_header", "<BH=1>\nOld\n<EH=1>\n<BH=1>\nNew\n<EH=1>\nBody.\n"},
     {"edge_tab_without_room", ".ruler [ 10....B...>......R\nabc{tab}x\n"},
     {"edge_soft_hyphens",
-     ".ruler [ 10....B.............R\n"
+     ".ruler [ 10....B...........R\n"
      "A hyphen{shy}ation of long{shy}er words, extra{shy}ordinary{shy}ness.\n"},
     {"edge_long_word",
      ".ruler [ 10....B..........R\n"
