@@ -116,7 +116,9 @@ void JsonFormat::endParagraph(bool ended) {
   ++paragraphIndex_;
 }
 
+// The page starts a new line here: the text on either side is two words.
 void JsonFormat::changeFormat(const ParagraphFormat &format) {
+  counter_.separateWords();
   makeRoomForItem();
   writer_.beginObject();
   writer_.key("format");

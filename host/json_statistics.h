@@ -6,9 +6,10 @@
 //   white space is the ASCII space, tab, line feed, vertical tab, form feed
 //   and carriage return, and U+00A0. A non-breaking space keeps two words
 //   on one line but they stay two words, as a reader counts them. Tabs,
-//   page breaks, non-breaking spaces, paragraph ends and the places where a
-//   subdocument begins or ends separate words too; soft hyphens, fields and
-//   commands, which print nothing or nothing of the text, do not.
+//   page breaks, non-breaking spaces, paragraph ends, the places where a
+//   subdocument begins or ends and changes of layout (where the page starts
+//   a new line) separate words too; soft hyphens, fields and commands,
+//   which print nothing or nothing of the text, do not.
 #pragma once
 
 #include <array>

@@ -37,8 +37,11 @@ void PlainFormat::newLine() {
 }
 
 // Before text that goes out: the mark of a comment's line, the space that
-// sets a subdocument apart, and no second space (nor a space before a
-// full stop) where a field or a command was left out.
+// sets a subdocument (or a change of layout) apart, and no second space
+// (nor a space before a full stop) where a field or a command was left
+// out. Punctuation closes up only to the text of its own stretch: the
+// space before a separator is the separator, whoever wrote it, and taking
+// it away would join the words on either side.
 void PlainFormat::beforeText(std::string_view next) {
   if (commentMarkPending_) {
     commentMarkPending_ = false;
@@ -51,6 +54,7 @@ void PlainFormat::beforeText(std::string_view next) {
   }
   if (separatorPending_) {
     separatorPending_ = false;
+    leftOut_ = false;
     if (next.front() != ' ' && !lastIsSpace() && !atLineStart_) put(' ');
   }
   if (leftOut_) {
@@ -106,6 +110,10 @@ void PlainFormat::endSubdocument() {
   }
   separatorPending_ = !atLineStart_;
 }
+
+// The page starts a new line where the layout changes (a ruler, a centred
+// line), so the words on either side stay apart here too.
+void PlainFormat::changeFormat(const ParagraphFormat &) { separatorPending_ = !atLineStart_; }
 
 // Text that the end of the document cut off makes a line only when it has
 // text; an empty paragraph is an empty line.

@@ -158,7 +158,8 @@ void expectRecordFrame(const JsonOutput &out, uint64_t fileSize) {
 
 // The document's literal text as the plain view writes it, made of the
 // content items: tabs, non-breaking spaces and page breaks as characters,
-// a space where a subdocument begins or ends, a newline per paragraph.
+// a space where a subdocument begins or ends or the layout changes, a
+// newline per paragraph.
 std::string textOfRuns(const JsonOutput &out) {
   std::string text;
   for (size_t i = 1; i + 1 < out.records.size(); ++i) {
@@ -168,7 +169,8 @@ std::string textOfRuns(const JsonOutput &out) {
     for (const Value &item : at(r, "content").GetArray()) {
       if (at(item, "text").IsString()) {
         text += str(at(item, "text"));
-      } else if (at(item, "begin_subdocument").IsString() || at(item, "end_subdocument").IsString()) {
+      } else if (at(item, "begin_subdocument").IsString() || at(item, "end_subdocument").IsString() ||
+                 item.HasMember("format")) {
         text += ' ';
       } else {
         const std::string special = str(at(item, "special"));
@@ -448,6 +450,31 @@ TEST(JsonFormat, ChangeInsideAParagraphIsAnItem) {
   EXPECT_EQ(num(at(at(content[1], "format"), "line_spacing")), 480) << compact(content[1]);
   EXPECT_EQ(compact(content[2]), R"({"text":"two"})");
   EXPECT_EQ(num(at(at(out.records[1], "format"), "line_spacing")), 240);
+}
+
+// The page starts a new line where the layout changes inside a paragraph,
+// at a ruler as at a centred line's start and end: the text on either side
+// is two words in the count as in every view.
+TEST(JsonLines, TheWordCountBreaksWhereTheLayoutChanges) {
+  const std::string centre = m11doc::bytes({133, 4, 'C'});
+  const struct {
+    const char *name;
+    std::string doc;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"ruler", Document().text("one").ruler("..20").text("two" + kEnd).str(), {"one", "two"}},
+      {"centred line", Document().text("one" + centre + "two" + kEnd).text("three" + kEnd).str(),
+       {"one", "two", "three"}},
+  };
+  for (const auto &c : cases) {
+    ScratchDir dir;
+    const std::string path = dir.file("d.m11", c.doc);
+    const JsonOutput out = convert(path);
+    EXPECT_EQ(num(at(out.records.back(), "words")), static_cast<int64_t>(c.words.size())) << c.name;
+    EXPECT_EQ(wordsOf(textOfRuns(out)), c.words) << c.name;
+    const auto plain = runM11view({"--format=plain", path});
+    EXPECT_EQ(wordsOf(plain.out), c.words) << c.name;
+  }
 }
 
 // ---- Giant paragraphs ---------------------------------------------------------------

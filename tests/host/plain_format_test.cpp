@@ -65,5 +65,83 @@ TEST(PlainFormat, AFootnoteIsSetApartFromItsParagraphByOneSpace) {
   EXPECT_EQ(text, "Sales rose Audited again.\n");
 }
 
+// The space before a subdocument's text is the separator, whoever wrote
+// it: punctuation after a command or field left out at the edge does not
+// close up to it, on either side of the edge.
+TEST(PlainFormat, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
+  struct Case {
+    const char *name;
+    std::function<void(PlainFormat &)> events;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"a header's command before its first text",
+       [](PlainFormat &p) {
+         p.text("end,", 0);
+         p.beginSubdocument(kHeaderKind, 3);
+         p.command("<BH=1>", 7, 0);
+         p.text(":Title", 0);
+         p.endSubdocument();
+       },
+       "end, :Title\n"},
+      {"a command before the edge, the body's own space",
+       [](PlainFormat &p) {
+         p.text("end ", 0);
+         p.command("<XX=1>", 7, 0);
+         p.beginSubdocument(kFooterKind, 3);
+         p.text(".Footer", 0);
+         p.endSubdocument();
+       },
+       "end .Footer\n"},
+      {"a field at the end of a footnote",
+       [](PlainFormat &p) {
+         p.text("Text", 0);
+         p.beginSubdocument(kFootnoteKind, 0);
+         p.text("Note ", 0);
+         p.special(Special::PageNumber, 0, 0);
+         p.endSubdocument();
+         p.text(", after", 0);
+       },
+       "Text Note , after\n"},
+      {"inside the subdocument it still closes up",
+       [](PlainFormat &p) {
+         p.text("Text", 0);
+         p.beginSubdocument(kFootnoteKind, 0);
+         p.text("Note ", 0);
+         p.command("<CI=1>", 7, 0);
+         p.text(".", 0);
+         p.endSubdocument();
+       },
+       "Text Note.\n"},
+  };
+  for (const Case &c : cases) {
+    const std::string text = plainOf([&](PlainFormat &p) {
+      p.beginParagraph({});
+      c.events(p);
+      p.endParagraph(true);
+    });
+    EXPECT_EQ(text, c.expected) << c.name;
+  }
+}
+
+// The page starts a new line where the layout changes inside a paragraph;
+// the words on either side stay two words, and no space is added where
+// there is one or where the line has not begun.
+TEST(PlainFormat, AChangeOfLayoutSetsTheWordsOnEitherSideApart) {
+  ParagraphFormat centred;
+  centred.alignment = Alignment::Centre;
+  const std::string text = plainOf([&](PlainFormat &p) {
+    p.beginParagraph({});
+    p.changeFormat(centred);
+    p.text("Title", 0);
+    p.changeFormat({});
+    p.text("body ", 0);
+    p.changeFormat(centred);
+    p.text("more", 0);
+    p.endParagraph(true);
+  });
+  EXPECT_EQ(text, "Title body more\n");
+}
+
 }  // namespace
 }  // namespace m11view
