@@ -277,13 +277,15 @@ class ChunkedWriter {
 }  // namespace detail
 
 // Writes a document of `kind` of at least `size` bytes (it ends with the
-// first record that reaches the size) to sink(const uint8_t *, size_t).
+// first record that reaches the size, and a last paragraph end where that
+// record has none) to sink(const uint8_t *, size_t).
 template <typename Sink>
 Stats generate(Kind kind, uint64_t size, uint64_t seed, Sink &&sink) {
   Random rng(seed * 3 + static_cast<uint64_t>(kind));
   Stats stats;
   detail::ChunkedWriter writer(sink);
   writer.record(m11_format::kRulerRecordType, detail::ruler(rng), stats);
+  bool paragraphEnded = true;
   while (writer.size() < size) {
     if ((kind == Kind::commands && rng.below(3) == 0) || (kind == Kind::office && rng.below(8) == 0)) {
       writer.record(m11_format::kRulerRecordType, detail::ruler(rng), stats);
@@ -295,11 +297,21 @@ Stats generate(Kind kind, uint64_t size, uint64_t seed, Sink &&sink) {
       case Kind::commands: body = detail::commandBody(rng); break;
       case Kind::office: body = detail::officeBody(rng); break;
     }
-    if (rng.below(kind == Kind::office ? 2 : 3) == 0) {
+    paragraphEnded = rng.below(kind == Kind::office ? 2 : 3) == 0;
+    if (paragraphEnded) {
       body += detail::kParagraphEnd;
       ++stats.paragraphs;
     }
     writer.record(m11_format::kTextRecordType, body, stats);
+  }
+  // A whole document ends with a paragraph end and leaves no subdocument
+  // open; the commands kind opens headers and comments at random, and
+  // "<EC=1>" closes whatever is open.
+  const bool mayLeaveOpen = kind == Kind::commands;
+  if (!paragraphEnded || mayLeaveOpen) {
+    writer.record(m11_format::kTextRecordType,
+                  std::string(mayLeaveOpen ? "<EC=1>" : "") + detail::kParagraphEnd, stats);
+    ++stats.paragraphs;
   }
   writer.flush();
   stats.bytes = writer.size();

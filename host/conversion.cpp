@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "block_file.h"
+#include "cut_off.h"
 #include "display_name.h"
 #include "error_text.h"
 #include "format_check.h"
 #include "formats.h"
 #include "input_digest.h"
-#include "m11_format.h"
 #include "odt_limits.h"
 #include "output_buffer.h"
 #include "document_reader.h"
@@ -34,15 +34,21 @@ FormatVerdict judgeFormat(HostBlockFile &file) {
 }
 
 // Decodes `file` into the chosen view. False with `error` set when the
-// filter could not be set up or the view could not make its output.
+// filter could not be set up or the view could not make its output;
+// `cutOff` is set once the document was decoded and found cut off.
 bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFile &file,
-                const DocumentInfo &info, OutputBuffer &out, std::string &error) {
+                const DocumentInfo &info, OutputBuffer &out, std::optional<CutOff> &cutOff,
+                std::string &error) {
   if (options.format == Format::Trace) {
     TraceFormat trace(out, options.answers);
-    return driveStream(filter, file, trace, error);
+    if (!driveStream(filter, file, trace, error)) return false;
+    cutOff = findCutOff(file, info.looksLikeDocument, trace.endWatch());
+    return true;
   }
   const auto view = makeView(options, out, info.title);
-  if (!readDocument(filter, file, info, *view, error)) return false;
+  DocumentEnd end;
+  if (!readDocument(filter, file, info, *view, error, &end)) return false;
+  cutOff = std::move(end.cutOff);
   error = view->failure();
   return error.empty();
 }
@@ -76,20 +82,18 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
       addError(result, input, input, message);
       return;
     }
-    // A short file keeps the warning it always had.
-    if (file.size < m11_format::kHeaderSize) {
-      const std::string shortFile = "only " + std::to_string(file.size) + " bytes, shorter than the " +
-                                    std::to_string(m11_format::kHeaderSize) + "-byte header";
-      addWarning(result, input, "warning: " + shortFile, shortFile);
-    } else {
-      addWarning(result, input, message, message);
-    }
+    addWarning(result, input, message, message);
   }
   OutputBuffer out(fd);
   out.append(heading);
   result.shown = true;
   std::string error;
-  if (!decodeInto(filter, options, file, info, out, error)) addError(result, input, input, error);
+  std::optional<CutOff> cutOff;
+  if (!decodeInto(filter, options, file, info, out, cutOff, error)) {
+    addError(result, input, input, error);
+  }
+  // A damaged document, not a foreign file: converted, with --strict too.
+  if (cutOff) addWarning(result, input, cutOffMessage(*cutOff), cutOffMessage(*cutOff));
   if (!file.spoolError.empty()) {
     addError(result, input, input, "read only in part: " + file.spoolError);
   }

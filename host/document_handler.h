@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,14 +49,25 @@ inline constexpr size_t kMaxRunBytes = 16 * 1024;
 struct DocumentInfo {
   std::string title;          // the input's base name, "stdin" for standard input
   int32_t marginBase = 0;     // twips: the header's margin column times 144
+  // False for a file shorter than the 500-byte header: it has no margin
+  // base (the filter reads past the end of the data for it).
+  bool hasHeader = true;
   // Whether the input looks like a Mass 11 document (format_check.h), and
   // why not when it does not.
   bool looksLikeDocument = true;
   std::string notADocumentReason;
 };
 
+// Where the data of a document that was cut off ends (a byte offset, the
+// size of the file) and what the end cut: see cut_off.h.
+struct CutOff {
+  uint64_t at = 0;
+  std::string reason;  // "the document ends inside a footnote"
+};
+
 struct DocumentEnd {
   uint64_t bytesRead = 0;     // bytes of the input, the 500-byte header included
+  std::optional<CutOff> cutOff;  // nothing for a whole document
 };
 
 class DocumentHandler {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "m11_format.h"
 #include "stream_driver.h"
 
 namespace m11view {
@@ -21,16 +22,20 @@ TabStopFormat tabStopFormat(const TabStop &stop) {
 }  // namespace
 
 bool readDocument(const FilterEntryPoints &filter, HostBlockFile &file, const DocumentInfo &info,
-                  DocumentHandler &handler, std::string &error) {
-  DocumentReader reader(handler, info);
+                  DocumentHandler &handler, std::string &error, DocumentEnd *end) {
+  DocumentInfo known = info;
+  known.hasHeader = readAhead(file, m11_format::kHeaderSize) >= m11_format::kHeaderSize;
+  DocumentReader reader(handler, known);
   if (!driveStream(filter, file, reader, error)) return false;
-  reader.finish(file.size);
+  DocumentEnd documentEnd{file.size, findCutOff(file, info.looksLikeDocument, reader.endWatch())};
+  if (end != nullptr) *end = documentEnd;
+  reader.finish(documentEnd.bytesRead, std::move(documentEnd.cutOff));
   return true;
 }
 
 bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
-                  DocumentHandler &handler, std::string &error) {
-  return readDocument(filter.entries(), file, info, handler, error);
+                  DocumentHandler &handler, std::string &error, DocumentEnd *end) {
+  return readDocument(filter.entries(), file, info, handler, error, end);
 }
 
 // ---- Runs -------------------------------------------------------------------
@@ -52,6 +57,7 @@ void DocumentReader::flushRun() {
 void DocumentReader::startRun(RunKind kind, int32_t charClass) {
   flushRun();
   enterParagraph();
+  endWatch_.content();
   runKind_ = kind;
   runClass_ = charClass;
   // Room for a whole character of up to 3 bytes below kMaxRunBytes.
@@ -93,6 +99,7 @@ void DocumentReader::emitCharClass(int32_t ch, int32_t cls) {
 }
 
 void DocumentReader::emitSpecial(int32_t code, int32_t) {
+  endWatch_.content();
   flushRun();
   enterParagraph();
   handler_.special(specialFor(code), code, attributes_);
@@ -168,6 +175,7 @@ void DocumentReader::closeSubdocument() {
 // The filter announces an open subdocument again at the start of every
 // read; only one announced by break 6, or a different one, begins anew.
 void DocumentReader::beginSubdocument(int32_t kind, int32_t variant) {
+  endWatch_.subdocumentBegun(kind);
   const bool repeated =
       subdocOpen_ && !subdocAnnounced_ && kind == subdocKind_ && variant == subdocVariant_;
   subdocAnnounced_ = false;
@@ -177,6 +185,7 @@ void DocumentReader::beginSubdocument(int32_t kind, int32_t variant) {
 }
 
 int32_t DocumentReader::signalBreak(int32_t code, int32_t) {
+  endWatch_.breakSignalled(code);
   if (code == VW_BREAK_SUBDOC_OPEN) subdocAnnounced_ = true;
   // A close with nothing open (a stray end code) changes nothing.
   if (code == VW_BREAK_SUBDOC_CLOSE && subdocOpen_) closeSubdocument();
@@ -197,7 +206,7 @@ void DocumentReader::endOfRead(int32_t result) {
   attributes_ = 0;
 }
 
-void DocumentReader::finish(uint64_t bytesRead) {
+void DocumentReader::finish(uint64_t bytesRead, std::optional<CutOff> cutOff) {
   flushRun();
   if (subdocOpen_) {
     // The filter closes a subdocument at the end of the document itself;
@@ -207,7 +216,7 @@ void DocumentReader::finish(uint64_t bytesRead) {
     paragraphOpen_ = false;
   }
   beginDocumentOnce();
-  handler_.endDocument(DocumentEnd{bytesRead});
+  handler_.endDocument(DocumentEnd{bytesRead, std::move(cutOff)});
 }
 
 }  // namespace m11view

@@ -20,6 +20,7 @@
 #include "block_file.h"
 #include "codes.h"
 #include "cp437.h"
+#include "cut_off.h"
 #include "document_handler.h"
 #include "filter_library.h"
 
@@ -29,13 +30,14 @@ namespace m11view {
 // false with `error` set when the filter could not be set up (out of
 // memory); the document itself never fails.
 // `info` names the document and gives the format check's verdict; the
-// reader adds the margin base.
+// reader adds the margin base and whether there is a header. `end`, when
+// given, gets what endDocument got: whether the document was cut off.
 bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
-                  DocumentHandler &handler, std::string &error);
+                  DocumentHandler &handler, std::string &error, DocumentEnd *end = nullptr);
 // The same with the entry points themselves, for a host that links the
 // library instead of loading it.
 bool readDocument(const FilterEntryPoints &filter, HostBlockFile &file, const DocumentInfo &info,
-                  DocumentHandler &handler, std::string &error);
+                  DocumentHandler &handler, std::string &error, DocumentEnd *end = nullptr);
 
 // The sink that readDocument registers with the filter (see
 // stream_driver.h); its members are the output routines.
@@ -51,7 +53,9 @@ class DocumentReader {
   void leaveEntryPoint(const char *, int32_t) {}
   void endOfRead(int32_t result);
   // After the last read: the events that close the document.
-  void finish(uint64_t bytesRead);
+  void finish(uint64_t bytesRead, std::optional<CutOff> cutOff = std::nullopt);
+  // How the calls ended, for finding whether the document was cut off.
+  const DocumentEndWatch &endWatch() const { return endWatch_; }
 
   // The hot path of every view: one table lookup and one 4-byte store (the
   // encoding's length byte lands past the character and is overwritten by
@@ -113,6 +117,7 @@ class DocumentReader {
   uint16_t attributes_ = 0;
   bool paragraphOpen_ = false;
 
+  DocumentEndWatch endWatch_;
   bool subdocOpen_ = false, subdocAnnounced_ = false;
   int32_t subdocKind_ = 0, subdocVariant_ = 0;
 

@@ -70,7 +70,7 @@ RecordCount countRecords(const uint8_t *data, size_t size) {
 
 FormatVerdict checkFormat(const uint8_t *data, size_t size, uint64_t fileSize) {
   if (fileSize < kHeaderSize) {
-    return {false, "shorter than the " + std::to_string(kHeaderSize) + "-byte header"};
+    return {false, "the file is shorter than the " + std::to_string(kHeaderSize) + "-byte header"};
   }
   const RecordCount c = countRecords(data, std::min<size_t>(size, kFormatCheckBytes));
   // Foreign bytes give an impossible length at once and seldom a possible

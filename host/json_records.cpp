@@ -42,6 +42,15 @@ void writeTabStop(JsonLineWriter &w, const TabStopFormat &stop) {
   w.endObject();
 }
 
+void memberOrNull(JsonLineWriter &w, std::string_view key, bool known, int64_t value) {
+  w.key(key);
+  if (known) {
+    w.number(value);
+  } else {
+    w.null();
+  }
+}
+
 }  // namespace
 
 std::string_view specialName(Special kind) {
@@ -64,8 +73,9 @@ void writeDocumentRecord(JsonLineWriter &w, const DocumentInfo &info) {
   // The title comes from the command line and may be any bytes; the
   // writer repairs what is not UTF-8.
   w.member("file", info.title);
-  w.member("margin_column", info.marginBase / kTwipsPerColumn);
-  w.member("margin_twips", info.marginBase);
+  // A file shorter than the header has no margin base.
+  memberOrNull(w, "margin_column", info.hasHeader, info.marginBase / kTwipsPerColumn);
+  memberOrNull(w, "margin_twips", info.hasHeader, info.marginBase);
   w.member("generator", "m11view " M11VIEW_VERSION);
   w.memberBool("looks_like_mass11", info.looksLikeDocument);
   w.key("format_warning");
@@ -93,6 +103,15 @@ void writeSummaryRecord(JsonLineWriter &w, const DocumentEnd &end, const TextSta
     w.memberCount(subdocumentClass(kind), counts.subdocuments[static_cast<size_t>(kind - 1)]);
   }
   w.endObject();
+  w.key("truncated");
+  if (end.cutOff) {
+    w.beginObject();
+    w.memberCount("at", end.cutOff->at);
+    w.member("reason", end.cutOff->reason);
+    w.endObject();
+  } else {
+    w.null();
+  }
   w.endRecord();
 }
 

@@ -19,9 +19,18 @@ void TraceFormat::enterEntryPoint(const char *name) {
 
 void TraceFormat::leaveEntryPoint(const char *, int32_t result) { line("<", {result}); }
 
-void TraceFormat::emitChar(int32_t ch) { line("EmitChar", {ch}); }
-void TraceFormat::emitCharClass(int32_t ch, int32_t cls) { line("EmitCharClass", {ch, cls}); }
-void TraceFormat::emitSpecial(int32_t code, int32_t one) { line("EmitSpecial", {code, one}); }
+void TraceFormat::emitChar(int32_t ch) {
+  endWatch_.content();
+  line("EmitChar", {ch});
+}
+void TraceFormat::emitCharClass(int32_t ch, int32_t cls) {
+  endWatch_.content();
+  line("EmitCharClass", {ch, cls});
+}
+void TraceFormat::emitSpecial(int32_t code, int32_t one) {
+  endWatch_.content();
+  line("EmitSpecial", {code, one});
+}
 void TraceFormat::setAttribute(int32_t code, int32_t on) { line("SetAttribute", {code, on}); }
 void TraceFormat::setAlignment(int32_t code) { line("SetAlignment", {code}); }
 void TraceFormat::setIndents(int32_t first, int32_t right, int32_t left) {
@@ -34,6 +43,7 @@ void TraceFormat::addTabStop(const TabStop &stop) {
 }
 void TraceFormat::setMargins(int32_t left, int32_t right) { line("SetMargins", {left, right}); }
 void TraceFormat::beginSubdocument(int32_t kind, int32_t variant) {
+  endWatch_.subdocumentBegun(kind);
   line("BeginSubdocument", {kind, variant});
 }
 void TraceFormat::setSectionKind(int32_t zero) { line("SetSectionKind", {zero}); }
@@ -47,6 +57,7 @@ int32_t TraceFormat::nextAnswer() {
 }
 
 int32_t TraceFormat::signalBreak(int32_t code, int32_t zero) {
+  endWatch_.breakSignalled(code);
   const int32_t answer = nextAnswer();
   out_.append("SignalBreak ");
   out_.appendNumber(code);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cut_off.h"
 #include "output_buffer.h"
 #include "vs_m11.h"
 
@@ -35,6 +36,9 @@ class TraceFormat {
   void setSectionKind(int32_t zero);
   void setLineSpacing(int32_t mode, int32_t value, int32_t a, int32_t b);
 
+  // How the calls ended, for finding whether the document was cut off.
+  const DocumentEndWatch &endWatch() const { return endWatch_; }
+
  private:
   void line(const char *name, std::initializer_list<int32_t> args);
   int32_t nextAnswer();
@@ -42,6 +46,7 @@ class TraceFormat {
   OutputBuffer &out_;
   std::string answers_;
   size_t answersUsed_ = 0;
+  DocumentEndWatch endWatch_;
 };
 
 }  // namespace m11view

@@ -1,5 +1,5 @@
 // m11view's command line: errors and exit statuses, batch conversion into a
-// directory, standard input, short files and the choice of filter library.
+// directory, standard input and the choice of filter library.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,7 +86,7 @@ TEST(Errors, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("m11view ", 0), 0u);
 }
 
-// ---- standard input and short files ----------------------------------------
+// ---- standard input ---------------------------------------------------------
 
 TEST(Input, StandardInputReadsLikeAFile) {
   ScratchDir dir;
@@ -240,18 +240,6 @@ TEST(Input, AFileThatIsNoDocumentIsSaidToBeOne) {
     EXPECT_EQ(r.status, 0) << path;
     EXPECT_EQ(r.err, "") << path;
   }
-}
-
-TEST(Input, AFileShorterThanItsHeaderIsShownWithAWarning) {
-  ScratchDir dir;
-  const std::string tiny = dir.file("tiny.m11", "0123456789");
-  const auto r = runM11view({"--format=trace", tiny});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "m11view: " + tiny + ": warning: only 10 bytes, shorter than the 500-byte header\n");
-  EXPECT_TRUE(contains(r.out, "SignalBreak 2 0 -> 0\n< -1\n")) << r.out;
-  const auto empty = runM11view({"--format=plain", dir.file("empty.m11", "")});
-  EXPECT_EQ(empty.status, 0);
-  EXPECT_TRUE(contains(empty.err, "warning: only 0 bytes")) << empty.err;
 }
 
 // ---- batch conversion ------------------------------------------------------

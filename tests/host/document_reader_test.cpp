@@ -228,6 +228,57 @@ TEST(DocumentReader, EmptyParagraphsStayAndAnEmptyEndMakesNone) {
             kHead + kTail);
 }
 
+// What the end of the calls tells of a cut: text after the last paragraph
+// end, or the filter's own close of a subdocument just before the end of
+// the document. A close that a paragraph end follows, or one with nothing
+// open, is no cut.
+TEST(DocumentReader, TheEndOfTheCallsSaysWhetherTheDocumentWasCut) {
+  using Reads = std::function<void(DocumentReader &)>;
+  const auto footnote = [](DocumentReader &r) {
+    r.signalBreak(6, 0);
+    r.beginSubdocument(3, 0);
+    chars(r, "note");
+  };
+  const struct {
+    const char *what;
+    Reads reads;
+    std::string reason;
+  } cases[] = {
+      {"a paragraph end, then the end", [](DocumentReader &r) {
+         read(r, [](DocumentReader &r) { chars(r, "whole"); });
+         read(r, [](DocumentReader &) {}, true);
+       }, "(none)"},
+      {"text after the last paragraph end", [](DocumentReader &r) {
+         read(r, [](DocumentReader &r) { chars(r, "one"); });
+         read(r, [](DocumentReader &r) { r.emitSpecial(1, 1); }, true);
+       }, "the document ends inside a paragraph"},
+      {"a footnote still open at the end", [&](DocumentReader &r) {
+         read(r, footnote);
+         r.beginSubdocument(3, 0);
+         read(r, [](DocumentReader &r) { r.signalBreak(7, 0); }, true);
+       }, "the document ends inside a footnote"},
+      {"a footnote closed before a paragraph end", [&](DocumentReader &r) {
+         read(r, [&](DocumentReader &r) {
+           footnote(r);
+           r.signalBreak(7, 0);
+         });
+         read(r, [](DocumentReader &) {}, true);
+       }, "(none)"},
+      {"text, then a close with nothing open", [](DocumentReader &r) {
+         read(r, [](DocumentReader &r) {
+           chars(r, "x");
+           r.signalBreak(7, 0);
+         }, true);
+       }, "the document ends inside a paragraph"},
+  };
+  for (const auto &c : cases) {
+    RecordingHandler h;
+    DocumentReader r(h, "d.m11");
+    c.reads(r);
+    EXPECT_EQ(r.endWatch().cutReason().value_or("(none)"), c.reason) << c.what;
+  }
+}
+
 TEST(DocumentReader, TheMarginBaseIsTheFirstLeftMarginOfTheDocument) {
   RecordingHandler h;
   DocumentReader r(h, "m.m11");

@@ -87,7 +87,7 @@ TEST(FormatCheck, OtherFilesAreNot) {
   EXPECT_FALSE(verdictOf(readFile("/proc/self/exe")).looksLikeDocument) << "a program";
   const auto shortFile = verdictOf(Bytes(499, ' '));
   EXPECT_FALSE(shortFile.looksLikeDocument);
-  EXPECT_EQ(shortFile.reason, "shorter than the 500-byte header");
+  EXPECT_EQ(shortFile.reason, "the file is shorter than the 500-byte header");
 }
 
 // Records of possible lengths whose bodies are not text: a table of

@@ -76,7 +76,7 @@ const std::vector<std::string> kParagraphKeys = {"type",   "index",   "continued
                                                  "format", "content", "ended"};
 const std::vector<std::string> kSummaryKeys = {
     "type", "bytes_read", "paragraphs", "words", "characters", "non_ascii_characters",
-    "graphics_characters", "page_breaks", "subdocuments"};
+    "graphics_characters", "page_breaks", "subdocuments", "truncated"};
 
 struct JsonOutput {
   m11host::RunResult run;
@@ -325,7 +325,7 @@ TEST(JsonLines, SummaryCountsTheDocument) {
                 std::to_string(num(at(out.records.back(), "bytes_read"))) +
                 R"(,"paragraphs":3,"words":11,"characters":30,"non_ascii_characters":3,)"
                 R"("graphics_characters":2,"page_breaks":1,)"
-                R"("subdocuments":{"header":1,"footer":0,"footnote":2,"comment":0}})");
+                R"("subdocuments":{"header":1,"footer":0,"footnote":2,"comment":0},"truncated":null})");
 }
 
 // ---- Content items ------------------------------------------------------------
