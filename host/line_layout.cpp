@@ -475,6 +475,33 @@ class LineLayout {
 
 }  // namespace
 
+bool hasPageNumber(const std::vector<Cell> &line) {
+  return std::any_of(line.begin(), line.end(),
+                     [](const Cell &c) { return c.kind == CellKind::PageNumber; });
+}
+
+void renumberPageFields(std::vector<Cell> &line, std::string_view was, std::string_view now) {
+  if (was == now || was.empty() || !hasPageNumber(line)) return;
+  std::vector<Cell> out;
+  out.reserve(line.size() + line.size() / was.size() * now.size());
+  for (size_t at = 0; at < line.size();) {
+    if (line[at].kind != CellKind::PageNumber) {
+      out.push_back(line[at++]);
+      continue;
+    }
+    size_t end = at;
+    while (end < line.size() && line[end].kind == CellKind::PageNumber) ++end;
+    for (size_t field = at; field < end; field += was.size()) {
+      for (const char digit : now) {
+        out.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
+                           CellKind::PageNumber, line[field].attributes});
+      }
+    }
+    at = end;
+  }
+  line = std::move(out);
+}
+
 int blankLinesFor(int32_t lineSpacing) {
   if (lineSpacing < 2 * kSingleSpacing) return 0;
   return std::min(lineSpacing / kSingleSpacing - 1, kMaxBlankLines);
@@ -667,33 +694,56 @@ void ParagraphText::split() const {
 // The copy is made in room of the exact size, left uninitialised, with
 // std::copy (a memmove): an insert would copy cell by cell through the
 // allocator of the gathered cells.
-ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
+template <typename NumberOf>
+ParagraphText ParagraphText::numbered(NumberOf numberOf) const {
   ParagraphText out;
-  out.cells_.resize(cells_.size() - pageNumbers_.size() + pageNumbers_.size() * pageNumber.size());
+  size_t digits = 0;
+  for (size_t k = 0; k < pageNumbers_.size(); ++k) digits += numberOf(k).size();
+  out.cells_.resize(cells_.size() - pageNumbers_.size() + digits);
   const auto cell = [&](size_t at) { return cells_.begin() + static_cast<long>(at); };
   auto to = out.cells_.begin();
   size_t from = 0;
-  for (const uint32_t at : pageNumbers_) {
+  // Where each placeholder's digits begin in the copy, and where those of
+  // the others would, past the last.
+  std::vector<uint32_t> starts;
+  starts.reserve(pageNumbers_.size() + 1);
+  for (size_t k = 0; k < pageNumbers_.size(); ++k) {
+    const uint32_t at = pageNumbers_[k];
     to = std::copy(cell(from), cell(at), to);
-    for (const char digit : pageNumber) {
-      *to++ = Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::Field,
+    starts.push_back(static_cast<uint32_t>(to - out.cells_.begin()));
+    for (const char digit : numberOf(k)) {
+      *to++ = Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::PageNumber,
                    cells_[at].attributes};
     }
     from = at + 1;
   }
   std::copy(cell(from), cells_.end(), to);
 
-  // Where a position of this text lies in the copy.
+  // Where a position of this text lies in the copy: moved as the digits
+  // of the placeholders before it moved it.
   const auto moved = [&](uint32_t position) {
     const auto before = static_cast<size_t>(
         std::lower_bound(pageNumbers_.begin(), pageNumbers_.end(), position) - pageNumbers_.begin());
-    return static_cast<uint32_t>(position - before + before * pageNumber.size());
+    if (before == 0) return position;
+    const uint32_t last = pageNumbers_[before - 1];
+    const uint32_t lastEnd = starts[before - 1] + static_cast<uint32_t>(numberOf(before - 1).size());
+    return lastEnd + (position - last - 1);
   };
   out.marks_ = marks_;
   for (Mark &mark : out.marks_) mark.at = moved(mark.at);
   out.items_ = items_;
   out.mixedSpaceLooks_ = mixedSpaceLooks_;
   return out;
+}
+
+ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
+  return numbered([pageNumber](size_t) { return pageNumber; });
+}
+
+ParagraphText ParagraphText::withPageNumbers(const std::vector<std::string> &numbers) const {
+  return numbered([&numbers](size_t k) {
+    return k < numbers.size() ? std::string_view(numbers[k]) : kPageNumberPlaceholder;
+  });
 }
 
 }  // namespace m11view

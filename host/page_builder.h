@@ -75,6 +75,9 @@ class PageBuilder : public DocumentHandler {
   void flushSegment();
   void deliver(Segment segment);
   void addBodyLines(Segment &segment);
+  // Lays out the gathered text, which holds a page-number field, and sets
+  // its lines on the sheets.
+  void addNumberedBodyLines();
   int markColumn(size_t width) const;
   void addMarkerLine(std::string_view marker);
 

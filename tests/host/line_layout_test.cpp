@@ -179,7 +179,7 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
     for (const auto &line : s.lines) {
       for (const Cell &cell : line) {
         if (cell.ch >= U'0' && cell.ch <= U'9') {
-          EXPECT_EQ(cell.kind, CellKind::Field) << c.text;
+          EXPECT_EQ(cell.kind, CellKind::PageNumber) << c.text;
         }
       }
     }
@@ -220,8 +220,8 @@ TEST(LineLayoutPageNumber, DigitsHaveThePlaceholdersAttributes) {
   text.addPageNumber(5);
   const auto s = layoutSegment(text, format(8), true, "42");
   ASSERT_EQ(s.lines.size(), 1u);
-  const std::vector<Cell> expected = {Cell{U'p', CellKind::Text, 3}, Cell{U'4', CellKind::Field, 5},
-                                      Cell{U'2', CellKind::Field, 5}};
+  const std::vector<Cell> expected = {Cell{U'p', CellKind::Text, 3}, Cell{U'4', CellKind::PageNumber, 5},
+                                      Cell{U'2', CellKind::PageNumber, 5}};
   ASSERT_GE(s.lines[0].size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), s.lines[0].end() - 3));
 }
