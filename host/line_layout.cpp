@@ -110,7 +110,8 @@ class LineLayout {
     column_ = start;
     pendingSpaces_ = 0;
     hasContent_ = false;
-    hasTab_ = false;
+    alignedTab_ = false;
+    contentStart_ = static_cast<size_t>(start);
     gaps_.clear();
   }
 
@@ -150,6 +151,7 @@ class LineLayout {
   // escapes 836M -> 820M (1.9%), commands 848M -> 827M (2.4%).
   [[gnu::always_inline]] void placeCells(const Cell *cells, size_t from, size_t to) {
     padToColumn();
+    if (!hasContent_) contentStart_ = line_.size();
     if (hasContent_ && pendingSpaces_ > 0) {
       gaps_.push_back(static_cast<size_t>(column_));
       line_.insert(line_.end(), static_cast<size_t>(pendingSpaces_), pendingSpace_);
@@ -203,6 +205,7 @@ class LineLayout {
   // piece; each run of spaces is a gap that justification widens.
   void placeStretch(const Cell *from, const Cell *to) {
     padToColumn();
+    if (!hasContent_) contentStart_ = line_.size();
     if (alignment_ == Alignment::Justify) findGaps(from, to);
     line_.insert(line_.end(), from, to);
     column_ += static_cast<int>(to - from);
@@ -336,9 +339,14 @@ class LineLayout {
       return;
     }
     const Cell leader{stop.leader, CellKind::Leader, 0};
+    if (!hasContent_) contentStart_ = static_cast<size_t>(column_);
     while (column_ < start) put(leader);
     hasContent_ = true;
-    hasTab_ = true;
+    // Justification spreads only what follows the line's last tab, so
+    // that the text before it and the stop keep their places; text that
+    // ends at the stop, or stands centred or aligned on it, is not spread.
+    gaps_.clear();
+    alignedTab_ = kind != TabKind::Left;
   }
 
   void trimTrailingBlanks() {
@@ -347,11 +355,11 @@ class LineLayout {
     }
   }
 
-  // Moves what stands after the line's blank start to the middle of the
-  // room; everything before it is blank.
+  // Moves the line's content to the middle of the room; everything before
+  // it is blank. The content starts with the first cell the layout placed,
+  // a non-breaking space as much as a letter, whatever its attributes.
   void centre() {
-    size_t first = static_cast<size_t>(lineStart_);
-    while (first < line_.size() && line_[first] == kBlankCell) ++first;
+    const size_t first = contentStart_;
     if (first >= line_.size()) return;
     const size_t length = line_.size() - first;
     const int room = right() - lineStart_ - static_cast<int>(length);
@@ -365,7 +373,7 @@ class LineLayout {
   }
 
   bool justifies() const {
-    return right() > static_cast<int>(line_.size()) && !gaps_.empty() && !hasTab_;
+    return right() > static_cast<int>(line_.size()) && !gaps_.empty() && !alignedTab_;
   }
 
   // The line with the room left on it spread over the gaps between words
@@ -470,7 +478,8 @@ class LineLayout {
   std::vector<Cell> spread_;
   int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
   Cell pendingSpace_ = kBlankCell;
-  bool hasContent_ = false, hasTab_ = false, keepLeadingSpaces_ = false;
+  size_t contentStart_ = 0;  // the line's first cell of text, leader or mark
+  bool hasContent_ = false, alignedTab_ = false, keepLeadingSpaces_ = false;
 };
 
 }  // namespace
