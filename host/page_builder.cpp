@@ -151,23 +151,52 @@ void PageBuilder::flushSegment() {
 
 // The segment's lines are moved on to the page, not copied.
 void PageBuilder::deliver(Segment segment) {
+  if (destination_ == Destination::Note) {
+    for (auto &line : segment.lines) {
+      noteLines_.push_back(std::move(line));
+      noteLines_.insert(noteLines_.end(), static_cast<size_t>(segment.blankLinesAfterEachLine), {});
+    }
+    return;
+  }
   if (!paged()) {
-    writeSegment(segment);
-    for (auto &line : segment.lines) lineStore_.giveBack(std::move(line));
+    writeWithNotes(segment);
     return;
   }
   switch (destination_) {
     case Destination::Body:
     case Destination::MarkedBlock: addBodyLines(segment); break;
     case Destination::Note:
-      for (auto &line : segment.lines) {
-        noteLines_.push_back(std::move(line));
-        noteLines_.insert(noteLines_.end(), static_cast<size_t>(segment.blankLinesAfterEachLine),
-                          {});
-      }
-      break;
     case Destination::Running: break;  // kept unlaid by flushSegment
   }
+}
+
+void PageBuilder::writeWithNotes(Segment &segment) {
+  Segment piece{segment.format, {}, segment.blankLinesAfterEachLine};
+  const auto writePiece = [&] {
+    if (piece.lines.empty()) return;
+    writeSegment(piece);
+    for (auto &line : piece.lines) lineStore_.giveBack(std::move(line));
+    piece.lines.clear();
+  };
+  for (auto &line : segment.lines) {
+    const int marks = notesAfterTheirMark_.empty() ? 0 : countNoteMarks(line);
+    piece.lines.push_back(std::move(line));
+    for (int i = 0; i < marks && !notesAfterTheirMark_.empty(); ++i) {
+      writePiece();
+      writeNote(notesAfterTheirMark_.front());
+      notesAfterTheirMark_.pop_front();
+    }
+  }
+  writePiece();
+}
+
+void PageBuilder::writeNote(NoteBlock &note) {
+  const int32_t v = note.variant;
+  writeBlockBegin(kFootnoteKind, v, markColumn(blockBeginMarker(kFootnoteKind, v).size()));
+  Segment lines{&format_, std::move(note.lines), 0};
+  writeSegment(lines);
+  for (auto &line : lines.lines) lineStore_.giveBack(std::move(line));
+  writeBlockEnd(kFootnoteKind, v, markColumn(blockEndMarker(kFootnoteKind, v).size()));
 }
 
 void PageBuilder::addBodyLines(Segment &segment) {
@@ -293,6 +322,10 @@ void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
   blockOpen_ = true;
   blockKind_ = kind;
   blockVariant_ = variant;
+  if (kind == kFootnoteKind) {
+    beginFootnote();
+    return;
+  }
   if (paged()) {
     beginOnSheets(kind, variant);
     return;
@@ -304,7 +337,9 @@ void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
 }
 
 void PageBuilder::endSubdocument() {
-  if (paged()) {
+  if (destination_ == Destination::Note) {
+    endFootnote();
+  } else if (paged()) {
     endOnSheets();
   } else {
     flushSegment();
@@ -315,14 +350,9 @@ void PageBuilder::endSubdocument() {
   blockOpen_ = false;
 }
 
-// On sheets, a footnote leaves its reference mark in the text and goes to
-// the foot of the page; a header or footer is kept to be set on every page;
-// a comment is shown where it stands, marked, since it is not printed.
+// On sheets, a header or footer is kept to be set on every page; a comment
+// is shown where it stands, marked, since it is not printed.
 void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
-  if (kind == kFootnoteKind) {
-    beginFootnote();
-    return;
-  }
   flushSegment();
   saved_.text.clear();
   saved_.firstLineOfParagraph = firstLineOfParagraph_;
@@ -337,6 +367,8 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
   paragraphHasOutput_ = true;
 }
 
+// A footnote leaves its reference mark in the text, which the note's own
+// text begins with, and is set apart from it (endFootnote).
 void PageBuilder::beginFootnote() {
   const std::u32string mark = superscript(++noteCount_);
   for (char32_t c : mark) {
@@ -355,12 +387,22 @@ void PageBuilder::beginFootnote() {
   paragraphHasOutput_ = true;
 }
 
+// On sheets the note goes to the foot of the page of its mark; on one
+// continuous page, after the line that holds its mark.
+void PageBuilder::endFootnote() {
+  flushSegment();
+  if (paged()) {
+    paginator_->addNote(std::move(noteLines_), noteRuleColumn_, paginator_->pageNumber());
+  } else {
+    notesAfterTheirMark_.push_back({std::move(noteLines_), blockVariant_});
+  }
+  noteLines_.clear();
+  resumeBody();
+}
+
 void PageBuilder::endOnSheets() {
   flushSegment();
   switch (destination_) {
-    case Destination::Note:
-      paginator_->addNote(std::move(noteLines_), noteRuleColumn_, paginator_->pageNumber());
-      break;
     case Destination::Running: {
       const RunningKind kind = blockKind_ == kHeaderKind ? RunningKind::Header : RunningKind::Footer;
       if (!paginator_->defineRunning(kind, runningNumber(blockVariant_), running_)) {
@@ -377,8 +419,13 @@ void PageBuilder::endOnSheets() {
       break;
     }
     case Destination::MarkedBlock: addMarkerLine(blockEndMarker(blockKind_, blockVariant_)); break;
+    case Destination::Note:
     case Destination::Body: break;
   }
+  resumeBody();
+}
+
+void PageBuilder::resumeBody() {
   destination_ = Destination::Body;
   std::swap(text_, saved_.text);
   saved_.text.clear();
@@ -405,6 +452,11 @@ void PageBuilder::endParagraph(bool ended) {
 void PageBuilder::endDocument(const DocumentEnd &) {
   flushSegment();
   if (blockOpen_) endSubdocument();
+  flushSegment();
+  // Notes whose mark was cut off with its text are written all the same.
+  for (; !notesAfterTheirMark_.empty(); notesAfterTheirMark_.pop_front()) {
+    writeNote(notesAfterTheirMark_.front());
+  }
   if (paged()) paginator_->finish();
 }
 

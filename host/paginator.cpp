@@ -10,18 +10,6 @@ namespace {
 constexpr int kMarginLines = 3;
 constexpr int kShortestPageWithMargins = 24;
 
-// Groups of NoteMark cells: one per footnote referenced on the line.
-int countNoteMarks(const std::vector<Cell> &line) {
-  int marks = 0;
-  bool inMark = false;
-  for (const Cell &c : line) {
-    const bool mark = c.kind == CellKind::NoteMark;
-    if (mark && !inMark) ++marks;
-    inMark = mark;
-  }
-  return marks;
-}
-
 std::vector<Cell> ruleLine(int column) {
   std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), kBlankCell);
   line.insert(line.end(), kNoteRuleLength, Cell{U'─', CellKind::Text, 0});
@@ -36,6 +24,17 @@ void appendLines(std::vector<std::vector<Cell>> &out, Segment &segment) {
 }
 
 }  // namespace
+
+int countNoteMarks(const std::vector<Cell> &line) {
+  int marks = 0;
+  bool inMark = false;
+  for (const Cell &c : line) {
+    const bool mark = c.kind == CellKind::NoteMark;
+    if (mark && !inMark) ++marks;
+    inMark = mark;
+  }
+  return marks;
+}
 
 std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page,
                                              LineStore *store) {

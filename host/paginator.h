@@ -28,6 +28,9 @@ namespace m11view {
 // The columns of the short rule above the notes at the foot of a page.
 inline constexpr int kNoteRuleLength = 20;
 
+// The footnotes a line refers to: its groups of NoteMark cells.
+int countNoteMarks(const std::vector<Cell> &line);
+
 enum class LineRole : uint8_t { Body, Header, Footer, Note, Rule };
 
 struct SheetLine {

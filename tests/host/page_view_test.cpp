@@ -122,9 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"a header opened and closed by commands is marked once",
                  texts({"<BH=1>Head" + kEnd, "Second" + kEnd, "<EH=1>Body" + kEnd}),
                  "[Header 1]\nHead\nSecond\n[End of header 1]\nBody\n"},
-        PageCase{"a footnote stands where it is, inside its paragraph",
+        PageCase{"a footnote leaves its mark in the line, and stands after that line",
                  texts({"Text" + follow('F') + "Note" + follow('E') + " more" + kEnd}),
-                 "Text\n[Footnote]\nNote\n[End of footnote]\nmore\n"},
+                 "Text¹ more\n[Footnote]\n¹ Note\n[End of footnote]\n"},
+        PageCase{"the paragraph's lines wrap on around a footnote's mark",
+                 withRuler(ruler("10", {{20, 'J'}}),
+                           {"one two" + follow('F') + "N" + follow('E') + " three four five six" + kEnd}),
+                 "one two¹ three  four\n[Footnote]\n¹ N\n[End of footnote]\nfive six\n"},
         PageCase{"footers and comments; a subdocument left open ends with the document",
                  texts({"<BF=2>Foot<EF=1><BC=1>Remark" + kEnd}),
                  "[Footer 2]\nFoot\n[End of footer 2]\n[Comment]\nRemark\n[End of comment]\n"},
@@ -158,6 +162,20 @@ TEST(DamagedHeader, GivesTheLayoutOfTheUsualMargin) {
                                       std::string("\xff\xff"), std::string("99")}) {
       EXPECT_EQ(page(digits, options), sound) << "header bytes " << m11host::caseName(digits.c_str());
     }
+  }
+}
+
+// A document cut off inside a footnote keeps the text of the paragraph
+// that holds the note's mark, on sheets as on the continuous page.
+TEST(Sheets, KeepTheTextBeforeAFootnoteThatTheEndCutOff) {
+  ScratchDir dir;
+  const std::string file =
+      dir.file("cut.m11", Document().text("Before the note" + follow('F') + "Inside").str());
+  for (const char *length : {"--page-length=66", "--page-length=0"}) {
+    const auto r = runM11view({length, file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Before the note"), std::string::npos) << length << "\n" << r.out;
+    EXPECT_NE(r.out.find("Inside"), std::string::npos) << length << "\n" << r.out;
   }
 }
 
