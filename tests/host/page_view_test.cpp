@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "m11view_runner.h"
 
@@ -176,6 +177,40 @@ TEST(Sheets, KeepTheTextBeforeAFootnoteThatTheEndCutOff) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Before the note"), std::string::npos) << length << "\n" << r.out;
     EXPECT_NE(r.out.find("Inside"), std::string::npos) << length << "\n" << r.out;
+  }
+}
+
+// A ruler wider than the paper is the document's own, first or later: its
+// lines keep its width and its place (nothing moves the document for it,
+// whatever the header's margin), on sheets as on the continuous page.
+TEST(WiderThanThePaper, KeepsItsLinesWholeFirstOrLater) {
+  ScratchDir dir;
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i % 10) + " ";
+  const std::string wide = ruler("10", {{100, 'R'}}), narrow = ruler("10", {{60, 'R'}});
+  const struct {
+    const char *what;
+    Document doc;
+  } cases[] = {
+      {"a first ruler wider than the paper", withRuler(wide, {words + kEnd})},
+      {"a later one", Document().ruler(narrow).text("x" + kEnd).ruler(wide).text(words + kEnd)},
+  };
+  for (const auto &c : cases) {
+    for (const char *length : {"--page-length=0", "--page-length=66"}) {
+      const auto r = runM11view({length, dir.file("w.m11", c.doc.str())});
+      EXPECT_EQ(r.status, 0) << r.err;
+      size_t widest = 0;
+      std::istringstream lines(r.out);
+      for (std::string line; std::getline(lines, line);) {
+        std::erase(line, '\f');
+        widest = std::max(widest, line.size());
+        if (!line.empty()) {
+          EXPECT_NE(line[0], ' ') << c.what << " moved: " << line;
+        }
+      }
+      EXPECT_GT(widest, 85u) << c.what << ", " << length << "\n" << r.out;
+      EXPECT_LE(widest, 100u) << c.what << ", " << length << "\n" << r.out;
+    }
   }
 }
 
