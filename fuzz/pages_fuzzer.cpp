@@ -12,12 +12,16 @@
 // a mark) makes at most 1 + 4 lines (4: the most blank lines that line
 // spacing adds after a line), and on sheets each of those lines may start
 // a sheet of its own holding at most a page's lines, the running header
-// and footer repeated on it included.
+// and footer repeated on it included. On sheets, every page-number field
+// shows the number of the sheet it stands on (a builder of its own reads
+// the sheets with the kind of every cell).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "event_census.h"
+#include "page_builder.h"
 #include "html_check.h"
 #include "html_format.h"
 #include "text_format.h"
@@ -55,6 +59,52 @@ void checkTextPage(const std::string &page, const EventCensus &census, const Vie
            std::to_string(lines) + " > " + std::to_string(lineBound(census, control)));
 }
 
+// Reads the sheets as a view is given them. A field's digits are those of
+// its sheet's number; adjacent fields make one run of several copies, and
+// a word longer than its line may cut a field, leaving part of it at the
+// end of a line or the start of the next.
+class SheetNumbers final : public m11view::PageBuilder {
+ public:
+  using PageBuilder::PageBuilder;
+
+ protected:
+  void writeSegment(const m11view::Segment &) override {}
+  void writeBlockBegin(int32_t, int32_t, int) override {}
+  void writeBlockEnd(int32_t, int32_t, int) override {}
+  void writePageBreak() override {}
+  void writeSheet(const m11view::Sheet &sheet) override {
+    const std::string number = std::to_string(sheet.number);
+    for (const m11view::SheetLine &line : sheet.lines) checkLine(line.cells, number);
+  }
+
+ private:
+  static void checkLine(const std::vector<m11view::Cell> &cells, const std::string &number) {
+    for (size_t at = 0; at < cells.size();) {
+      if (cells[at].kind != m11view::CellKind::PageNumber) {
+        ++at;
+        continue;
+      }
+      std::string digits;
+      const size_t begin = at;
+      for (; at < cells.size() && cells[at].kind == m11view::CellKind::PageNumber; ++at) {
+        digits.push_back(static_cast<char>(cells[at].ch));
+      }
+      std::string copies;
+      while (copies.size() < digits.size() + 2 * number.size()) copies += number;
+      const bool whole = digits.size() % number.size() == 0 && copies.starts_with(digits);
+      const bool cut = (begin == firstGlyph(cells) || at == cells.size()) &&
+                       copies.find(digits) != std::string::npos;
+      mustHold(whole || cut, "a page-number field shows another sheet's number",
+               digits + " on sheet " + number);
+    }
+  }
+  static size_t firstGlyph(const std::vector<m11view::Cell> &cells) {
+    size_t at = 0;
+    while (at < cells.size() && cells[at] == m11view::kBlankCell) ++at;
+    return at;
+  }
+};
+
 void checkHtmlPage(const std::string &html, const EventCensus &census, const ViewControl &control) {
   codePoints(html);
   checkHtml(html);
@@ -75,8 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   CapturedOutput textOut, htmlOut;
   m11view::TextFormat text(textOut.buffer(), settings);
   m11view::HtmlFormat html(htmlOut.buffer(), "fuzz<&>\"input\".m11", settings);
+  SheetNumbers numbers(settings);
   TeeHandler tee;
   tee.add(census);
+  if (settings.pageLength > 0) tee.add(numbers);
   if (control.runs(kTextView)) tee.add(text);
   if (control.runs(kHtmlView)) tee.add(html);
   readInto(in, tee);

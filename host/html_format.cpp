@@ -71,7 +71,8 @@ constexpr std::string_view kindClass(CellKind kind) {
   switch (kind) {
     case CellKind::Leader: return "leader";
     case CellKind::Code: return "code";
-    case CellKind::Field: return "field";
+    case CellKind::Field:
+    case CellKind::PageNumber: return "field";
     case CellKind::NoteMark: return "ref";
     case CellKind::Text: break;
   }
@@ -99,7 +100,7 @@ char *writeClasses(const Cell &cell, char *out) {
 constexpr size_t kMaxClassesBytes = [] {
   size_t longestKind = 0;
   for (const CellKind kind : {CellKind::Text, CellKind::Leader, CellKind::Code, CellKind::Field,
-                              CellKind::NoteMark}) {
+                              CellKind::NoteMark, CellKind::PageNumber}) {
     longestKind = std::max(longestKind, kindClass(kind).size());
   }
   size_t bytes = longestKind;

@@ -110,7 +110,8 @@ class LineLayout {
     column_ = start;
     pendingSpaces_ = 0;
     hasContent_ = false;
-    hasTab_ = false;
+    alignedTab_ = false;
+    contentStart_ = static_cast<size_t>(start);
     gaps_.clear();
   }
 
@@ -150,6 +151,7 @@ class LineLayout {
   // escapes 836M -> 820M (1.9%), commands 848M -> 827M (2.4%).
   [[gnu::always_inline]] void placeCells(const Cell *cells, size_t from, size_t to) {
     padToColumn();
+    if (!hasContent_) contentStart_ = line_.size();
     if (hasContent_ && pendingSpaces_ > 0) {
       gaps_.push_back(static_cast<size_t>(column_));
       line_.insert(line_.end(), static_cast<size_t>(pendingSpaces_), pendingSpace_);
@@ -203,6 +205,7 @@ class LineLayout {
   // piece; each run of spaces is a gap that justification widens.
   void placeStretch(const Cell *from, const Cell *to) {
     padToColumn();
+    if (!hasContent_) contentStart_ = line_.size();
     if (alignment_ == Alignment::Justify) findGaps(from, to);
     line_.insert(line_.end(), from, to);
     column_ += static_cast<int>(to - from);
@@ -336,9 +339,14 @@ class LineLayout {
       return;
     }
     const Cell leader{stop.leader, CellKind::Leader, 0};
+    if (!hasContent_) contentStart_ = static_cast<size_t>(column_);
     while (column_ < start) put(leader);
     hasContent_ = true;
-    hasTab_ = true;
+    // Justification spreads only what follows the line's last tab, so
+    // that the text before it and the stop keep their places; text that
+    // ends at the stop, or stands centred or aligned on it, is not spread.
+    gaps_.clear();
+    alignedTab_ = kind != TabKind::Left;
   }
 
   void trimTrailingBlanks() {
@@ -347,11 +355,11 @@ class LineLayout {
     }
   }
 
-  // Moves what stands after the line's blank start to the middle of the
-  // room; everything before it is blank.
+  // Moves the line's content to the middle of the room; everything before
+  // it is blank. The content starts with the first cell the layout placed,
+  // a non-breaking space as much as a letter, whatever its attributes.
   void centre() {
-    size_t first = static_cast<size_t>(lineStart_);
-    while (first < line_.size() && line_[first] == kBlankCell) ++first;
+    const size_t first = contentStart_;
     if (first >= line_.size()) return;
     const size_t length = line_.size() - first;
     const int room = right() - lineStart_ - static_cast<int>(length);
@@ -365,7 +373,7 @@ class LineLayout {
   }
 
   bool justifies() const {
-    return right() > static_cast<int>(line_.size()) && !gaps_.empty() && !hasTab_;
+    return right() > static_cast<int>(line_.size()) && !gaps_.empty() && !alignedTab_;
   }
 
   // The line with the room left on it spread over the gaps between words
@@ -470,10 +478,38 @@ class LineLayout {
   std::vector<Cell> spread_;
   int lineStart_ = 0, column_ = 0, pendingSpaces_ = 0;
   Cell pendingSpace_ = kBlankCell;
-  bool hasContent_ = false, hasTab_ = false, keepLeadingSpaces_ = false;
+  size_t contentStart_ = 0;  // the line's first cell of text, leader or mark
+  bool hasContent_ = false, alignedTab_ = false, keepLeadingSpaces_ = false;
 };
 
 }  // namespace
+
+bool hasPageNumber(const std::vector<Cell> &line) {
+  return std::any_of(line.begin(), line.end(),
+                     [](const Cell &c) { return c.kind == CellKind::PageNumber; });
+}
+
+void renumberPageFields(std::vector<Cell> &line, std::string_view was, std::string_view now) {
+  if (was == now || was.empty() || !hasPageNumber(line)) return;
+  std::vector<Cell> out;
+  out.reserve(line.size() + line.size() / was.size() * now.size());
+  for (size_t at = 0; at < line.size();) {
+    if (line[at].kind != CellKind::PageNumber) {
+      out.push_back(line[at++]);
+      continue;
+    }
+    size_t end = at;
+    while (end < line.size() && line[end].kind == CellKind::PageNumber) ++end;
+    for (size_t field = at; field < end; field += was.size()) {
+      for (const char digit : now) {
+        out.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
+                           CellKind::PageNumber, line[field].attributes});
+      }
+    }
+    at = end;
+  }
+  line = std::move(out);
+}
 
 int blankLinesFor(int32_t lineSpacing) {
   if (lineSpacing < 2 * kSingleSpacing) return 0;
@@ -667,33 +703,56 @@ void ParagraphText::split() const {
 // The copy is made in room of the exact size, left uninitialised, with
 // std::copy (a memmove): an insert would copy cell by cell through the
 // allocator of the gathered cells.
-ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
+template <typename NumberOf>
+ParagraphText ParagraphText::numbered(NumberOf numberOf) const {
   ParagraphText out;
-  out.cells_.resize(cells_.size() - pageNumbers_.size() + pageNumbers_.size() * pageNumber.size());
+  size_t digits = 0;
+  for (size_t k = 0; k < pageNumbers_.size(); ++k) digits += numberOf(k).size();
+  out.cells_.resize(cells_.size() - pageNumbers_.size() + digits);
   const auto cell = [&](size_t at) { return cells_.begin() + static_cast<long>(at); };
   auto to = out.cells_.begin();
   size_t from = 0;
-  for (const uint32_t at : pageNumbers_) {
+  // Where each placeholder's digits begin in the copy, and where those of
+  // the others would, past the last.
+  std::vector<uint32_t> starts;
+  starts.reserve(pageNumbers_.size() + 1);
+  for (size_t k = 0; k < pageNumbers_.size(); ++k) {
+    const uint32_t at = pageNumbers_[k];
     to = std::copy(cell(from), cell(at), to);
-    for (const char digit : pageNumber) {
-      *to++ = Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::Field,
+    starts.push_back(static_cast<uint32_t>(to - out.cells_.begin()));
+    for (const char digit : numberOf(k)) {
+      *to++ = Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)), CellKind::PageNumber,
                    cells_[at].attributes};
     }
     from = at + 1;
   }
   std::copy(cell(from), cells_.end(), to);
 
-  // Where a position of this text lies in the copy.
+  // Where a position of this text lies in the copy: moved as the digits
+  // of the placeholders before it moved it.
   const auto moved = [&](uint32_t position) {
     const auto before = static_cast<size_t>(
         std::lower_bound(pageNumbers_.begin(), pageNumbers_.end(), position) - pageNumbers_.begin());
-    return static_cast<uint32_t>(position - before + before * pageNumber.size());
+    if (before == 0) return position;
+    const uint32_t last = pageNumbers_[before - 1];
+    const uint32_t lastEnd = starts[before - 1] + static_cast<uint32_t>(numberOf(before - 1).size());
+    return lastEnd + (position - last - 1);
   };
   out.marks_ = marks_;
   for (Mark &mark : out.marks_) mark.at = moved(mark.at);
   out.items_ = items_;
   out.mixedSpaceLooks_ = mixedSpaceLooks_;
   return out;
+}
+
+ParagraphText ParagraphText::withPageNumber(std::string_view pageNumber) const {
+  return numbered([pageNumber](size_t) { return pageNumber; });
+}
+
+ParagraphText ParagraphText::withPageNumbers(const std::vector<std::string> &numbers) const {
+  return numbered([&numbers](size_t k) {
+    return k < numbers.size() ? std::string_view(numbers[k]) : kPageNumberPlaceholder;
+  });
 }
 
 }  // namespace m11view

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ enum class CellKind : uint8_t {
   Code,    // an embedded command or unknown code, shown with --show-codes
   Field,   // a page number or date, or a placeholder for one
   NoteMark,  // the reference mark of a footnote
+  PageNumber,  // a digit of a page-number field, set where the line is placed
 };
 
 // One column of a line: a character, what it is, its attributes. A plain
@@ -141,6 +143,9 @@ class ParagraphText {
   // This text with `pageNumber` in place of every page number placeholder,
   // as field glyphs of the placeholder's look, part of the word around it.
   ParagraphText withPageNumber(std::string_view pageNumber) const;
+  // The same with a number of its own for each placeholder, in order.
+  ParagraphText withPageNumbers(const std::vector<std::string> &numbers) const;
+  size_t pageNumberCount() const { return pageNumbers_.size(); }
 
  private:
   // An item that takes no cell, or a cell that is not what it seems: it
@@ -173,6 +178,8 @@ class ParagraphText {
       mixedSpaceLooks_ = true;
     }
   }
+  template <typename NumberOf>
+  ParagraphText numbered(NumberOf numberOf) const;
   void splitOnce() const {
     if (!split_.made) split();
   }
@@ -231,6 +238,14 @@ Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
                       bool firstLineOfParagraph, std::string_view pageNumber,
                       LineStore *store = nullptr,
                       WordsOnlyLayout wordsOnly = WordsOnlyLayout::FromCells);
+
+// Whether `line` holds the digits of a page-number field.
+bool hasPageNumber(const std::vector<Cell> &line);
+// Sets the number `now` into the page-number fields of `line`, which was
+// laid out with the number `was`: the digits of each field, `was` a field,
+// become those of `now`. A field that a word too long for its line cut
+// (part of it here, the rest on the next line) becomes a whole field.
+void renumberPageFields(std::vector<Cell> &line, std::string_view was, std::string_view now);
 
 // The blank lines after each line for a line spacing (240 = single).
 int blankLinesFor(int32_t lineSpacing);

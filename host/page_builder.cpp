@@ -1,6 +1,7 @@
 #include "page_builder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "text_format.h"
@@ -36,6 +37,38 @@ std::u32string superscript(int number) {
   for (char c : std::to_string(number)) out.push_back(kDigits[c - '0']);
   return out;
 }
+
+// Whether `lines` begin with the lines `placed`.
+bool startsWith(const std::vector<std::vector<Cell>> &lines,
+                const std::vector<std::vector<Cell>> &placed) {
+  return lines.size() >= placed.size() && std::equal(placed.begin(), placed.end(), lines.begin());
+}
+
+// How many page-number fields the lines placed so far hold, each field the
+// digits its number gave it; a field that a word too long for its line
+// cut in two counts where it begins.
+class FieldCounter {
+ public:
+  size_t placed() const { return next_ + (partial_ > 0 ? 1 : 0); }
+  void count(const std::vector<Cell> &line, const std::vector<std::string> &numbers) {
+    size_t cells = static_cast<size_t>(std::count_if(
+        line.begin(), line.end(), [](const Cell &c) { return c.kind == CellKind::PageNumber; }));
+    while (cells > 0 && next_ < numbers.size()) {
+      const size_t rest = numbers[next_].size() - partial_;
+      if (cells < rest) {
+        partial_ += cells;
+        return;
+      }
+      cells -= rest;
+      partial_ = 0;
+      ++next_;
+    }
+  }
+
+ private:
+  size_t next_ = 0;     // the first field not placed whole
+  size_t partial_ = 0;  // of its digits, those placed
+};
 
 std::vector<Cell> markerCells(int column, std::string_view marker) {
   std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), kBlankCell);
@@ -103,6 +136,8 @@ void PageBuilder::flushSegment() {
   if (text_.empty()) return;
   if (paged() && destination_ == Destination::Running) {
     running_.push_back({format_, text_, firstLineOfParagraph_, false});
+  } else if (paged() && destination_ != Destination::Note && text_.hasPageNumber()) {
+    addNumberedBodyLines();
   } else {
     const std::string number = paged() && text_.hasPageNumber()
                                    ? std::to_string(paginator_->pageNumber())
@@ -116,29 +151,97 @@ void PageBuilder::flushSegment() {
 
 // The segment's lines are moved on to the page, not copied.
 void PageBuilder::deliver(Segment segment) {
+  if (destination_ == Destination::Note) {
+    for (auto &line : segment.lines) {
+      noteLines_.push_back(std::move(line));
+      noteLines_.insert(noteLines_.end(), static_cast<size_t>(segment.blankLinesAfterEachLine), {});
+    }
+    return;
+  }
   if (!paged()) {
-    writeSegment(segment);
-    for (auto &line : segment.lines) lineStore_.giveBack(std::move(line));
+    writeWithNotes(segment);
     return;
   }
   switch (destination_) {
     case Destination::Body:
     case Destination::MarkedBlock: addBodyLines(segment); break;
     case Destination::Note:
-      for (auto &line : segment.lines) {
-        noteLines_.push_back(std::move(line));
-        noteLines_.insert(noteLines_.end(), static_cast<size_t>(segment.blankLinesAfterEachLine),
-                          {});
-      }
-      break;
     case Destination::Running: break;  // kept unlaid by flushSegment
   }
+}
+
+void PageBuilder::writeWithNotes(Segment &segment) {
+  Segment piece{segment.format, {}, segment.blankLinesAfterEachLine};
+  const auto writePiece = [&] {
+    if (piece.lines.empty()) return;
+    writeSegment(piece);
+    for (auto &line : piece.lines) lineStore_.giveBack(std::move(line));
+    piece.lines.clear();
+  };
+  for (auto &line : segment.lines) {
+    const int marks = notesAfterTheirMark_.empty() ? 0 : countNoteMarks(line);
+    piece.lines.push_back(std::move(line));
+    for (int i = 0; i < marks && !notesAfterTheirMark_.empty(); ++i) {
+      writePiece();
+      writeNote(notesAfterTheirMark_.front());
+      notesAfterTheirMark_.pop_front();
+    }
+  }
+  writePiece();
+}
+
+void PageBuilder::writeNote(NoteBlock &note) {
+  const int32_t v = note.variant;
+  writeBlockBegin(kFootnoteKind, v, markColumn(blockBeginMarker(kFootnoteKind, v).size()));
+  Segment lines{&format_, std::move(note.lines), 0};
+  writeSegment(lines);
+  for (auto &line : lines.lines) lineStore_.giveBack(std::move(line));
+  writeBlockEnd(kFootnoteKind, v, markColumn(blockEndMarker(kFootnoteKind, v).size()));
 }
 
 void PageBuilder::addBodyLines(Segment &segment) {
   for (auto &line : segment.lines) {
     paginator_->addBodyLine(std::move(line));
     for (int i = 0; i < segment.blankLinesAfterEachLine; ++i) paginator_->addBodyLine({});
+  }
+}
+
+// A body line's page-number fields show the page on which the paginator
+// places the line, which may be the next one. The text is laid out with
+// the number of the page at hand for every field; when a line goes on
+// another page, the fields from that line on take its number: set into the
+// lines as they stand where the number keeps its width, else by laying out
+// the text again with the fields placed before keeping theirs, so that the
+// lines still wrap before the right margin. The lines placed before stay
+// as they are; the new layout breaks them in the same places, being the
+// same text up to them (where it does not, the line keeps its place and
+// takes the wider number).
+void PageBuilder::addNumberedBodyLines() {
+  std::string ahead = std::to_string(paginator_->pageNumber());  // of the fields not placed
+  std::vector<std::string> numbers(text_.pageNumberCount(), ahead);
+  const auto layOut = [&] {
+    return layoutSegment(text_.withPageNumbers(numbers), format_, firstLineOfParagraph_,
+                         kPageNumberPlaceholder, &lineStore_);
+  };
+  Segment segment = layOut();
+  std::vector<std::vector<Cell>> placed;
+  FieldCounter fields;
+  for (size_t i = 0; i < segment.lines.size(); ++i) {
+    const std::string page = std::to_string(paginator_->pageOfNextLine(segment.lines[i]));
+    if (page != ahead && hasPageNumber(segment.lines[i])) {
+      std::fill(numbers.begin() + static_cast<long>(fields.placed()), numbers.end(), page);
+      Segment again = page.size() != ahead.size() ? layOut() : Segment{};
+      if (again.lines.size() > i && startsWith(again.lines, placed)) {
+        segment.lines.swap(again.lines);
+      } else {
+        for (size_t j = i; j < segment.lines.size(); ++j) renumberPageFields(segment.lines[j], ahead, page);
+      }
+      ahead = page;
+    }
+    fields.count(segment.lines[i], numbers);
+    placed.push_back(segment.lines[i]);
+    paginator_->addBodyLine(std::move(segment.lines[i]));
+    for (int b = 0; b < segment.blankLinesAfterEachLine; ++b) paginator_->addBodyLine({});
   }
 }
 
@@ -219,6 +322,10 @@ void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
   blockOpen_ = true;
   blockKind_ = kind;
   blockVariant_ = variant;
+  if (kind == kFootnoteKind) {
+    beginFootnote();
+    return;
+  }
   if (paged()) {
     beginOnSheets(kind, variant);
     return;
@@ -230,7 +337,9 @@ void PageBuilder::beginSubdocument(int32_t kind, int32_t variant) {
 }
 
 void PageBuilder::endSubdocument() {
-  if (paged()) {
+  if (destination_ == Destination::Note) {
+    endFootnote();
+  } else if (paged()) {
     endOnSheets();
   } else {
     flushSegment();
@@ -241,14 +350,9 @@ void PageBuilder::endSubdocument() {
   blockOpen_ = false;
 }
 
-// On sheets, a footnote leaves its reference mark in the text and goes to
-// the foot of the page; a header or footer is kept to be set on every page;
-// a comment is shown where it stands, marked, since it is not printed.
+// On sheets, a header or footer is kept to be set on every page; a comment
+// is shown where it stands, marked, since it is not printed.
 void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
-  if (kind == kFootnoteKind) {
-    beginFootnote();
-    return;
-  }
   flushSegment();
   saved_.text.clear();
   saved_.firstLineOfParagraph = firstLineOfParagraph_;
@@ -263,6 +367,8 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
   paragraphHasOutput_ = true;
 }
 
+// A footnote leaves its reference mark in the text, which the note's own
+// text begins with, and is set apart from it (endFootnote).
 void PageBuilder::beginFootnote() {
   const std::u32string mark = superscript(++noteCount_);
   for (char32_t c : mark) {
@@ -281,16 +387,30 @@ void PageBuilder::beginFootnote() {
   paragraphHasOutput_ = true;
 }
 
+// On sheets the note goes to the foot of the page of its mark; on one
+// continuous page, after the line that holds its mark.
+void PageBuilder::endFootnote() {
+  flushSegment();
+  if (paged()) {
+    paginator_->addNote(std::move(noteLines_), noteRuleColumn_, paginator_->pageNumber());
+  } else {
+    notesAfterTheirMark_.push_back({std::move(noteLines_), blockVariant_});
+  }
+  noteLines_.clear();
+  resumeBody();
+}
+
 void PageBuilder::endOnSheets() {
   flushSegment();
   switch (destination_) {
-    case Destination::Note: paginator_->addNote(std::move(noteLines_), noteRuleColumn_); break;
     case Destination::Running: {
       const RunningKind kind = blockKind_ == kHeaderKind ? RunningKind::Header : RunningKind::Footer;
       if (!paginator_->defineRunning(kind, runningNumber(blockVariant_), running_)) {
         // Too tall to repeat on every page: shown once, here, marked.
         addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
+        const std::string numberedAs = std::to_string(paginator_->pageNumber());
         for (auto &line : layOutRunning(running_, paginator_->pageNumber(), &lineStore_)) {
+          renumberPageFields(line, numberedAs, std::to_string(paginator_->pageOfNextLine(line)));
           paginator_->addBodyLine(std::move(line));
         }
         addMarkerLine(blockEndMarker(blockKind_, blockVariant_));
@@ -299,8 +419,13 @@ void PageBuilder::endOnSheets() {
       break;
     }
     case Destination::MarkedBlock: addMarkerLine(blockEndMarker(blockKind_, blockVariant_)); break;
+    case Destination::Note:
     case Destination::Body: break;
   }
+  resumeBody();
+}
+
+void PageBuilder::resumeBody() {
   destination_ = Destination::Body;
   std::swap(text_, saved_.text);
   saved_.text.clear();
@@ -327,6 +452,11 @@ void PageBuilder::endParagraph(bool ended) {
 void PageBuilder::endDocument(const DocumentEnd &) {
   flushSegment();
   if (blockOpen_) endSubdocument();
+  flushSegment();
+  // Notes whose mark was cut off with its text are written all the same.
+  for (; !notesAfterTheirMark_.empty(); notesAfterTheirMark_.pop_front()) {
+    writeNote(notesAfterTheirMark_.front());
+  }
   if (paged()) paginator_->finish();
 }
 

@@ -2,11 +2,13 @@
 // runs of one format (segments), laid out by line_layout.h, and either set
 // on sheets of paper (paginator.h) with running headers and footers and
 // notes at the foot of the page, or, with a page length of 0, written as
-// one continuous page with each subdocument marked where it stands. The
-// views implement the write functions.
+// one continuous page with each subdocument marked where it stands (a
+// footnote after the line that holds its mark, so that the paragraph's
+// lines wrap on around it). The views implement the write functions.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,12 +77,26 @@ class PageBuilder : public DocumentHandler {
   void flushSegment();
   void deliver(Segment segment);
   void addBodyLines(Segment &segment);
+  // Lays out the gathered text, which holds a page-number field, and sets
+  // its lines on the sheets.
+  void addNumberedBodyLines();
   int markColumn(size_t width) const;
   void addMarkerLine(std::string_view marker);
 
   void beginOnSheets(int32_t kind, int32_t variant);
   void endOnSheets();
   void beginFootnote();
+  void endFootnote();
+  // Back to the body's text after a subdocument.
+  void resumeBody();
+  // One continuous page: the segment's lines, each footnote whose mark a
+  // line holds written after that line.
+  void writeWithNotes(Segment &segment);
+  struct NoteBlock {
+    std::vector<std::vector<Cell>> lines;
+    int32_t variant;
+  };
+  void writeNote(NoteBlock &note);
 
   PageSettings settings_;
   LineStore lineStore_;  // the lines written, whose room the next lines take
@@ -93,13 +109,16 @@ class PageBuilder : public DocumentHandler {
   bool blockOpen_ = false;
   int32_t blockKind_ = 0, blockVariant_ = 0;
 
-  // Sheets only.
-  std::optional<Paginator> paginator_;
   Destination destination_ = Destination::Body;
-  SavedBody saved_{};
-  Running running_;
   int noteCount_ = 0;
   std::vector<std::vector<Cell>> noteLines_;
+  // One continuous page: the notes whose mark is in text not yet laid out.
+  std::deque<NoteBlock> notesAfterTheirMark_;
+
+  // Sheets only.
+  std::optional<Paginator> paginator_;
+  SavedBody saved_{};
+  Running running_;
   int noteRuleColumn_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "paginator.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace m11view {
@@ -8,18 +9,6 @@ namespace {
 
 constexpr int kMarginLines = 3;
 constexpr int kShortestPageWithMargins = 24;
-
-// Groups of NoteMark cells: one per footnote referenced on the line.
-int countNoteMarks(const std::vector<Cell> &line) {
-  int marks = 0;
-  bool inMark = false;
-  for (const Cell &c : line) {
-    const bool mark = c.kind == CellKind::NoteMark;
-    if (mark && !inMark) ++marks;
-    inMark = mark;
-  }
-  return marks;
-}
 
 std::vector<Cell> ruleLine(int column) {
   std::vector<Cell> line(static_cast<size_t>(std::max(column, 0)), kBlankCell);
@@ -35,6 +24,17 @@ void appendLines(std::vector<std::vector<Cell>> &out, Segment &segment) {
 }
 
 }  // namespace
+
+int countNoteMarks(const std::vector<Cell> &line) {
+  int marks = 0;
+  bool inMark = false;
+  for (const Cell &c : line) {
+    const bool mark = c.kind == CellKind::NoteMark;
+    if (mark && !inMark) ++marks;
+    inMark = mark;
+  }
+  return marks;
+}
 
 std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page,
                                              LineStore *store) {
@@ -97,39 +97,57 @@ bool Paginator::defineRunning(RunningKind kind, int number, Running running) {
   return true;
 }
 
+int Paginator::notesReferencedBy(const std::vector<Cell> &line) const {
+  // Only a line that may hold the mark of a waiting note is searched.
+  return waiting_.empty() ? 0 : std::min(countNoteMarks(line), static_cast<int>(waiting_.size()));
+}
+
 // A body line goes on this page when it fits together with the first line
 // of every note it refers to (and the rule, when it is the first note);
 // otherwise it starts the next page. A page holds at least one body line,
 // whatever its notes and running lines take.
-void Paginator::addBodyLine(std::vector<Cell> line) {
-  // Only a line that may hold the mark of a waiting note is searched.
-  const int marks =
-      waiting_.empty() ? 0 : std::min(countNoteMarks(line), static_cast<int>(waiting_.size()));
+bool Paginator::startsNextPage(int notesReferenced) const {
   int need = 1;
-  if (marks > 0) need += marks + (foot_.empty() ? 1 : 0);
-  if (!body_.empty() && used() + need > capacity()) finishPage();
+  if (notesReferenced > 0) need += notesReferenced + (foot_.empty() ? 1 : 0);
+  return !body_.empty() && used() + need > capacity();
+}
+
+int Paginator::pageOfNextLine(const std::vector<Cell> &line) const {
+  return startsNextPage(notesReferencedBy(line)) ? page_ + 1 : page_;
+}
+
+void Paginator::addBodyLine(std::vector<Cell> line) {
+  const int marks = notesReferencedBy(line);
+  if (startsNextPage(marks)) finishPage();
   body_.push_back(std::move(line));
   for (int i = 0; i < marks; ++i) {
     WaitingNote note = std::move(waiting_.front());
     waiting_.pop_front();
-    std::deque<std::vector<Cell>> lines(note.lines.begin(), note.lines.end());
+    std::deque<NoteLine> lines(std::make_move_iterator(note.lines.begin()),
+                               std::make_move_iterator(note.lines.end()));
     placeNoteLines(lines, note.ruleColumn, capacity() - used());
     // What does not fit continues at the foot of the next page, after
     // what was carried there before.
     if (carried_.empty()) carriedRuleColumn_ = note.ruleColumn;
-    carried_.insert(carried_.end(), lines.begin(), lines.end());
+    carried_.insert(carried_.end(), std::make_move_iterator(lines.begin()),
+                    std::make_move_iterator(lines.end()));
   }
 }
 
-void Paginator::placeNoteLines(std::deque<std::vector<Cell>> &lines, int ruleColumn, int room) {
+// A note's line shows the number of the page on which it is placed, also
+// when it continues on a page after its mark's.
+void Paginator::placeNoteLines(std::deque<NoteLine> &lines, int ruleColumn, int room) {
   if (!carried_.empty()) return;  // notes keep their order across pages
   if (foot_.empty()) {
     if (room < 2 || lines.empty()) return;
     foot_.push_back({ruleLine(ruleColumn), LineRole::Rule});
     --room;
   }
+  const std::string number = std::to_string(page_);
   while (!lines.empty() && room > 0) {
-    foot_.push_back({std::move(lines.front()), LineRole::Note});
+    NoteLine &line = lines.front();
+    renumberPageFields(line.cells, std::to_string(line.numberedAs), number);
+    foot_.push_back({std::move(line.cells), LineRole::Note});
     lines.pop_front();
     --room;
   }
@@ -139,14 +157,17 @@ void Paginator::placeNoteLines(std::deque<std::vector<Cell>> &lines, int ruleCol
 // leaving room for at least one body line.
 void Paginator::placeCarriedNotes() {
   if (carried_.empty()) return;
-  std::deque<std::vector<Cell>> lines;
+  std::deque<NoteLine> lines;
   lines.swap(carried_);
   placeNoteLines(lines, carriedRuleColumn_, std::max(capacity() - 1, 2));
   carried_.swap(lines);
 }
 
-void Paginator::addNote(std::vector<std::vector<Cell>> lines, int ruleColumn) {
-  waiting_.push_back({std::move(lines), ruleColumn});
+void Paginator::addNote(std::vector<std::vector<Cell>> lines, int ruleColumn, int numberedAs) {
+  WaitingNote note{{}, ruleColumn};
+  note.lines.reserve(lines.size());
+  for (auto &line : lines) note.lines.push_back({std::move(line), numberedAs});
+  waiting_.push_back(std::move(note));
 }
 
 // A page break on a page that holds nothing yet makes no blank page.
@@ -195,7 +216,8 @@ void Paginator::finish() {
     WaitingNote note = std::move(waiting_.front());
     waiting_.pop_front();
     if (carried_.empty()) carriedRuleColumn_ = note.ruleColumn;
-    carried_.insert(carried_.end(), note.lines.begin(), note.lines.end());
+    carried_.insert(carried_.end(), std::make_move_iterator(note.lines.begin()),
+                    std::make_move_iterator(note.lines.end()));
   }
   placeCarriedNotes();
   while (!pageIsEmpty() || !carried_.empty() || !anySheet_) finishPage();

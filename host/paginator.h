@@ -28,6 +28,9 @@ namespace m11view {
 // The columns of the short rule above the notes at the foot of a page.
 inline constexpr int kNoteRuleLength = 20;
 
+// The footnotes a line refers to: its groups of NoteMark cells.
+int countNoteMarks(const std::vector<Cell> &line);
+
 enum class LineRole : uint8_t { Body, Header, Footer, Note, Rule };
 
 struct SheetLine {
@@ -64,12 +67,16 @@ class Paginator {
   Paginator(int pageLength, SheetOutput output, LineStore *store = nullptr);
 
   int pageNumber() const { return page_; }
+  // The page on which `line` goes when it is the next body line: this
+  // one, or the next when it does not fit here.
+  int pageOfNextLine(const std::vector<Cell> &line) const;
 
   void addBodyLine(std::vector<Cell> line);
   // The lines of the next footnote, whose reference mark (cells of kind
   // NoteMark) comes in a later body line; the rule of the foot area starts
-  // at `ruleColumn`.
-  void addNote(std::vector<std::vector<Cell>> lines, int ruleColumn);
+  // at `ruleColumn`. Their page-number fields show `numberedAs` and are
+  // set to the page on which each line is placed.
+  void addNote(std::vector<std::vector<Cell>> lines, int ruleColumn, int numberedAs);
   // Defines the header or footer of number 0 (none), 1 or 2 from the
   // current page on. False when it is too tall to repeat on every page.
   bool defineRunning(RunningKind kind, int number, Running running);
@@ -78,8 +85,13 @@ class Paginator {
   void finish();
 
  private:
+  // A line of a note, with the page number its fields show.
+  struct NoteLine {
+    std::vector<Cell> cells;
+    int numberedAs;
+  };
   struct WaitingNote {
-    std::vector<std::vector<Cell>> lines;
+    std::vector<NoteLine> lines;
     int ruleColumn;
   };
 
@@ -90,7 +102,10 @@ class Paginator {
   int capacity() const;
   int used() const { return static_cast<int>(body_.size() + foot_.size()); }
   bool pageIsEmpty() const { return body_.empty() && foot_.empty(); }
-  void placeNoteLines(std::deque<std::vector<Cell>> &lines, int ruleColumn, int room);
+  // How many of the waiting notes `line` refers to.
+  int notesReferencedBy(const std::vector<Cell> &line) const;
+  bool startsNextPage(int notesReferenced) const;
+  void placeNoteLines(std::deque<NoteLine> &lines, int ruleColumn, int room);
   void placeCarriedNotes();
   void finishPage();
 
@@ -102,7 +117,7 @@ class Paginator {
   std::vector<std::vector<Cell>> body_;
   std::vector<SheetLine> foot_;  // the rule and the notes' lines
   std::deque<WaitingNote> waiting_;
-  std::deque<std::vector<Cell>> carried_;  // notes' lines that did not fit on their page
+  std::deque<NoteLine> carried_;  // notes' lines that did not fit on their page
   int carriedRuleColumn_ = 0;
   // Index: kind, then number 0, 1, 2.
   std::array<std::array<std::optional<Running>, 3>, 2> running_;

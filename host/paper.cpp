@@ -11,9 +11,11 @@ int32_t clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 
 }  // namespace
 
-int32_t horizontalShift(const Paper &paper, int32_t marginBase, int32_t left, int32_t right) {
-  const bool onThePaper = left >= 0 && right <= paper.width;
-  if (onThePaper) return 0;
+// An area that starts on the paper keeps its width, however wide: its right
+// edge does not matter.
+int32_t horizontalShift(const Paper &paper, int32_t marginBase, int32_t left, int32_t /*right*/) {
+  const bool startsOnThePaper = left >= 0 && left < paper.width;
+  if (startsOnThePaper) return 0;
   return clamped(int64_t{kUsualLeftMargin} - marginBase);
 }
 

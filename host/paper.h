@@ -34,12 +34,15 @@ inline constexpr int32_t kUsualLeftMargin = kTwipsPerInch;
 // How far to move every horizontal position of a document so that its text
 // lies on the paper. A damaged or foreign header gives a margin base that
 // puts the text off the sheet (left of it, or beyond its right edge): when
-// the margins of the document's first paragraph, `left` and `right` (twips
-// from the paper's left edge), do not lie on the paper, every position is
+// the left margin of the document's first paragraph, `left` (twips from
+// the paper's left edge), does not lie on the paper, every position is
 // moved by the same amount, so that the document is laid out exactly as
 // with the usual header value, a margin base of one inch. A document whose
-// text lies on the paper is not moved, and a text area wider than the sheet
-// keeps its width. `marginBase`: the header's margin, in twips.
+// text starts on the paper is not moved. A text area wider than the sheet,
+// `right` past the paper's edge, is the document's own (it was printed at
+// a smaller pitch or on wider paper): it keeps its place and its width,
+// and no view wraps its lines at the paper's edge; the same holds for any
+// later ruler. `marginBase`: the header's margin, in twips.
 int32_t horizontalShift(const Paper &paper, int32_t marginBase, int32_t left, int32_t right);
 
 // The text area between the left and the right margin, in twips from the

@@ -38,7 +38,8 @@ std::string classesEach(const Cell &cell) {
   switch (cell.kind) {
     case CellKind::Leader: add("leader"); break;
     case CellKind::Code: add("code"); break;
-    case CellKind::Field: add("field"); break;
+    case CellKind::Field:
+    case CellKind::PageNumber: add("field"); break;
     case CellKind::NoteMark: add("ref"); break;
     case CellKind::Text: break;
   }

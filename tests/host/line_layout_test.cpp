@@ -1,7 +1,7 @@
 // Line layout on its own: a paragraph's items and a format in, the lines of
 // the page out. Items are written as a string: '|' a tab, '~' a
-// non-breaking space, '^' a soft hyphen, '#' the page number; every other
-// character is itself.
+// non-breaking space, '=' a bold one, '^' a soft hyphen, '#' the page
+// number; every other character is itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +30,7 @@ ParagraphText items(const std::string &text) {
     switch (c) {
       case U'|': list.addTab(); break;
       case U'~': list.addGlyph(m11view::kBlankCell); break;
+      case U'=': list.addGlyph(Cell{U' ', CellKind::Text, 1}); break;
       case U'^': list.addSoftHyphen(); break;
       case U' ': list.addSpace(m11view::kBlankCell); break;
       case U'#': list.addPageNumber(0); break;
@@ -121,8 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "a b c d e f", format(8, Alignment::Justify), "a b c  d\ne f\n"},
         LayoutCase{"two extra spaces over three gaps", "a b c d eee",
                    format(9, Alignment::Justify), "a b  c  d\neee\n"},
-        LayoutCase{"a line with a tab is not justified", "a|b cc dd",
-                   format(9, Alignment::Justify, {stop(TabKind::Left, 3)}), "a  b cc\ndd\n"},
+        LayoutCase{"a justified line with a tab is spread after its last tab", "a|b cc dd",
+                   format(9, Alignment::Justify, {stop(TabKind::Left, 3)}), "a  b   cc\ndd\n"},
+        LayoutCase{"...the gaps before the tab and the tab's stop keep their places",
+                   "a b|cd ef gh ij kl mn", format(20, Alignment::Justify, {stop(TabKind::Left, 10)}),
+                   "a b       cd  ef  gh\nij kl mn\n"},
+        LayoutCase{"...a line that ends at a right stop is not spread", "ab|cd ef|gh",
+                   format(12, Alignment::Justify, {stop(TabKind::Right, 8), stop(TabKind::Left, 20)}),
+                   "ab cd ef\ngh\n"},
+        LayoutCase{"a centred line counts a non-breaking space at its start", "~ab",
+                   format(11, Alignment::Centre), "     ab\n"},
+        LayoutCase{"...whatever its attributes", "=ab", format(11, Alignment::Centre),
+                   "     ab\n"},
+        LayoutCase{"...but not the typed spaces of the paragraph's start", "  ab",
+                   format(10, Alignment::Centre), "    ab\n"},
         LayoutCase{"a left stop with a leader", "ab|cd",
                    format(20, Alignment::Left, {stop(TabKind::Left, 6, U'.')}), "ab....cd\n"},
         LayoutCase{"a right stop ends the text at the stop", "ab|cd",
@@ -179,7 +192,7 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
     for (const auto &line : s.lines) {
       for (const Cell &cell : line) {
         if (cell.ch >= U'0' && cell.ch <= U'9') {
-          EXPECT_EQ(cell.kind, CellKind::Field) << c.text;
+          EXPECT_EQ(cell.kind, CellKind::PageNumber) << c.text;
         }
       }
     }
@@ -220,8 +233,8 @@ TEST(LineLayoutPageNumber, DigitsHaveThePlaceholdersAttributes) {
   text.addPageNumber(5);
   const auto s = layoutSegment(text, format(8), true, "42");
   ASSERT_EQ(s.lines.size(), 1u);
-  const std::vector<Cell> expected = {Cell{U'p', CellKind::Text, 3}, Cell{U'4', CellKind::Field, 5},
-                                      Cell{U'2', CellKind::Field, 5}};
+  const std::vector<Cell> expected = {Cell{U'p', CellKind::Text, 3}, Cell{U'4', CellKind::PageNumber, 5},
+                                      Cell{U'2', CellKind::PageNumber, 5}};
   ASSERT_GE(s.lines[0].size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), s.lines[0].end() - 3));
 }

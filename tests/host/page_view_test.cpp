@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "m11view_runner.h"
 
@@ -122,9 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"a header opened and closed by commands is marked once",
                  texts({"<BH=1>Head" + kEnd, "Second" + kEnd, "<EH=1>Body" + kEnd}),
                  "[Header 1]\nHead\nSecond\n[End of header 1]\nBody\n"},
-        PageCase{"a footnote stands where it is, inside its paragraph",
+        PageCase{"a footnote leaves its mark in the line, and stands after that line",
                  texts({"Text" + follow('F') + "Note" + follow('E') + " more" + kEnd}),
-                 "Text\n[Footnote]\nNote\n[End of footnote]\nmore\n"},
+                 "Text¹ more\n[Footnote]\n¹ Note\n[End of footnote]\n"},
+        PageCase{"the paragraph's lines wrap on around a footnote's mark",
+                 withRuler(ruler("10", {{20, 'J'}}),
+                           {"one two" + follow('F') + "N" + follow('E') + " three four five six" + kEnd}),
+                 "one two¹ three  four\n[Footnote]\n¹ N\n[End of footnote]\nfive six\n"},
         PageCase{"footers and comments; a subdocument left open ends with the document",
                  texts({"<BF=2>Foot<EF=1><BC=1>Remark" + kEnd}),
                  "[Footer 2]\nFoot\n[End of footer 2]\n[Comment]\nRemark\n[End of comment]\n"},
@@ -157,6 +162,54 @@ TEST(DamagedHeader, GivesTheLayoutOfTheUsualMargin) {
     for (const std::string &digits : {std::string("\0\0", 2), std::string("  "),
                                       std::string("\xff\xff"), std::string("99")}) {
       EXPECT_EQ(page(digits, options), sound) << "header bytes " << m11host::caseName(digits.c_str());
+    }
+  }
+}
+
+// A document cut off inside a footnote keeps the text of the paragraph
+// that holds the note's mark, on sheets as on the continuous page.
+TEST(Sheets, KeepTheTextBeforeAFootnoteThatTheEndCutOff) {
+  ScratchDir dir;
+  const std::string file =
+      dir.file("cut.m11", Document().text("Before the note" + follow('F') + "Inside").str());
+  for (const char *length : {"--page-length=66", "--page-length=0"}) {
+    const auto r = runM11view({length, file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Before the note"), std::string::npos) << length << "\n" << r.out;
+    EXPECT_NE(r.out.find("Inside"), std::string::npos) << length << "\n" << r.out;
+  }
+}
+
+// A ruler wider than the paper is the document's own, first or later: its
+// lines keep its width and its place (nothing moves the document for it,
+// whatever the header's margin), on sheets as on the continuous page.
+TEST(WiderThanThePaper, KeepsItsLinesWholeFirstOrLater) {
+  ScratchDir dir;
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i % 10) + " ";
+  const std::string wide = ruler("10", {{100, 'R'}}), narrow = ruler("10", {{60, 'R'}});
+  const struct {
+    const char *what;
+    Document doc;
+  } cases[] = {
+      {"a first ruler wider than the paper", withRuler(wide, {words + kEnd})},
+      {"a later one", Document().ruler(narrow).text("x" + kEnd).ruler(wide).text(words + kEnd)},
+  };
+  for (const auto &c : cases) {
+    for (const char *length : {"--page-length=0", "--page-length=66"}) {
+      const auto r = runM11view({length, dir.file("w.m11", c.doc.str())});
+      EXPECT_EQ(r.status, 0) << r.err;
+      size_t widest = 0;
+      std::istringstream lines(r.out);
+      for (std::string line; std::getline(lines, line);) {
+        std::erase(line, '\f');
+        widest = std::max(widest, line.size());
+        if (!line.empty()) {
+          EXPECT_NE(line[0], ' ') << c.what << " moved: " << line;
+        }
+      }
+      EXPECT_GT(widest, 85u) << c.what << ", " << length << "\n" << r.out;
+      EXPECT_LE(widest, 100u) << c.what << ", " << length << "\n" << r.out;
     }
   }
 }

@@ -152,7 +152,7 @@ TEST_F(Pages, AHeaderTallerThanAThirdOfThePageIsRefused) {
 // rule; the body gives way to it.
 TEST_F(Pages, ANoteStandsAtTheFootOfThePageOfItsMark) {
   body(1, 2);
-  pages.addNote({line("n1"), line("n2")}, 2);
+  pages.addNote({line("n1"), line("n2")}, 2, 1);
   pages.addBodyLine(line("m*"));
   body(3, 10);
   pages.finish();
@@ -169,7 +169,7 @@ TEST_F(Pages, ANoteThatDoesNotFitContinuesOnTheNextPage) {
   body(1, 5);
   std::vector<std::vector<Cell>> note;
   for (int i = 1; i <= 6; ++i) note.push_back(line("n" + std::to_string(i)));
-  pages.addNote(note, 0);
+  pages.addNote(note, 0, 1);
   pages.addBodyLine(line("m*"));
   body(6, 9);
   pages.finish();
@@ -182,7 +182,7 @@ TEST_F(Pages, ANoteThatDoesNotFitContinuesOnTheNextPage) {
 
 TEST_F(Pages, ANoteWhoseMarkNeverCameIsSetAllTheSame) {
   body(1, 1);
-  pages.addNote({line("lost")}, 0);
+  pages.addNote({line("lost")}, 0, 1);
   pages.finish();
   std::string rule;
   for (int i = 0; i < 20; ++i) rule += "─";
