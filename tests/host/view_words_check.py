@@ -283,6 +283,12 @@ def plain_view(path):
 HTML_LINE = re.compile(r'<div class="l( [^"]*)?">(.*)</div>$')
 HTML_PARAGRAPH = re.compile(r'<div class="para[ "]')
 LEADER = re.compile(r'<span class="leader">([^<]*)</span>')
+# A footnote's mark in the text, and the same mark where its note begins:
+# the page's own numbering, not the document's words. The mark stands
+# where the note began, a word boundary, so it is read as a space.
+NOTE_MARK = re.compile(r'<span class="ref">[^<]*</span>')
+NOTE_BLOCK = '<section class="block footnote">'
+NOTE_OWN_MARK = re.compile(r"^(\s*)[\u00b9\u00b2\u00b3\u2070-\u2079]+( |$)")
 TAG = re.compile(r"<[^>]*>")
 
 
@@ -292,16 +298,23 @@ def html_lines(path):
     paragraph that the line belongs to."""
     lines = []
     paragraph = 0
+    note_begins = False
     with open(path, encoding="utf-8") as f:
         for raw in f:
+            if raw.startswith(NOTE_BLOCK):
+                note_begins = True
             if HTML_PARAGRAPH.match(raw):
                 paragraph += 1
             m = HTML_LINE.match(raw.rstrip("\n"))
             if not m or (m.group(1) or "").strip() == "label":
                 continue
             body = m.group(2)
-            blanked = LEADER.sub(lambda l: " " * len(html.unescape(l.group(1))), body)
-            lines.append((paragraph, html.unescape(TAG.sub("", body)), html.unescape(TAG.sub("", blanked))))
+            blanked = LEADER.sub(lambda l: " " * len(html.unescape(l.group(1))), NOTE_MARK.sub(" ", body))
+            blanked = html.unescape(TAG.sub("", blanked))
+            if note_begins:
+                blanked = NOTE_OWN_MARK.sub(r"\1", blanked)
+                note_begins = False
+            lines.append((paragraph, html.unescape(TAG.sub("", body)), blanked))
     return lines
 
 
@@ -333,28 +346,31 @@ class Vocabulary:
 def page_view_words(lines, vocabulary, expected):
     """The words of the page's lines, the pieces of cut and hyphenated words
     joined again where the page may have made them. The last word of a line
-    as long as the longest of its laid-out paragraph may go on as the first
-    word of the paragraph's next line that is not blank (a cut: the piece
-    need not be alone on its line, since non-breaking spaces bind words into
-    one that is cut whole, and look like spaces on the page), and so may the
-    last word of any line that ends with "-" where the word has a soft
-    hyphen (a break at the hyphen). A line one column wide looks the same
-    whether it holds one cut word or many short ones, so a run of such
+    as long as the longest of its laid-out paragraph, or of a line one
+    column wide, may go on as the first word of the paragraph's next line
+    that is not blank (a cut: the piece need not be alone on its line,
+    since non-breaking spaces bind words into one that is cut whole, and
+    look like spaces on the page), and so may the last word of any line
+    that ends with "-" where the word has a soft hyphen (a break at the
+    hyphen). A line one column wide looks the same whether it holds one cut
+    word or many short ones, and a layout change inside the paragraph may
+    narrow its lines to one column below its widest, so a run of such
     pieces is joined into the longest words that the JSON content still has
     to account for, once the words that stand apart are counted; a piece
     that joins into none stays a word of its own. `lines`: (paragraph,
     text)."""
-    rows = [(paragraph, len(text.rstrip()), words_of(text)) for paragraph, text in lines]
+    rows = [(paragraph, len(text.rstrip()), words_of(text), len(text.strip()) == 1)
+            for paragraph, text in lines]
     rows = [r for r in rows if r[2]]
     widest = collections.defaultdict(int)
-    for paragraph, width, _ in rows:
+    for paragraph, width, _, _ in rows:
         widest[paragraph] = max(widest[paragraph], width)
     pieces = []  # (word, may go on by a cut, may go on at a hyphen)
-    for i, (paragraph, width, row) in enumerate(rows):
+    for i, (paragraph, width, row, one_column) in enumerate(rows):
         goes_on = i + 1 < len(rows) and rows[i + 1][0] == paragraph
         for j, token in enumerate(row):
             last = j == len(row) - 1 and goes_on
-            cut = last and width == widest[paragraph]
+            cut = last and (width == widest[paragraph] or one_column)
             hyphen = last and token.endswith("-")
             pieces.append((token, cut, hyphen))
     # Runs of pieces that may join; a run of one piece is a word as it is.
