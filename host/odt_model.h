@@ -19,6 +19,7 @@ struct OdtPiece {
     PageNumber,
     Date,
     Note,        // where footnote or comment number `note` stands
+    LineBreak,   // a new line within the paragraph
   };
   Kind kind = Kind::Text;
   uint16_t attributes = 0;  // Attribute bits of codes.h

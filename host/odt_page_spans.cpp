@@ -29,8 +29,9 @@ std::vector<PageSpan> planPageSpans(const OdtDocument &document) {
       continue;
     }
     // Several definitions before the same paragraph: the last one is the
-    // one any page shows.
-    if (spans.back().firstParagraph < s.bodyPosition) {
+    // one any page shows. One after the last paragraph starts no page of
+    // its own: the last pages show it, as the text view's last sheet does.
+    if (spans.back().firstParagraph < s.bodyPosition && s.bodyPosition < document.body.size()) {
       PageSpan next = spans.back();
       next.firstParagraph = s.bodyPosition;
       spans.push_back(next);

@@ -22,8 +22,8 @@ struct PageSpan {
 };
 
 // At least one span; they begin at increasing body paragraphs, the first
-// at 0. A span may begin at body.size(): it has no body paragraph of its
-// own (a header defined again after the last one).
+// at 0. Only the span of a document without body paragraphs begins at
+// body.size().
 std::vector<PageSpan> planPageSpans(const OdtDocument &document);
 
 }  // namespace m11view
