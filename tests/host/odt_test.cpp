@@ -628,24 +628,26 @@ std::string shownText(const std::string &xml, const std::string &from, const std
   std::string text;
   const size_t begin = xml.find(from), end = xml.find(to);
   if (begin == std::string::npos || end == std::string::npos) return text;
-  for (size_t at = begin; at < end; ++at) {
+  for (size_t at = begin; at < end;) {
     if (xml[at] == '<') {
-      const size_t close = xml.find('>', at);
-      std::string name = xml.substr(at + 1, xml.find_first_of(" />", at + 1) - at - 1);
-      if (name.empty() && xml[at + 1] == '/') name = xml.substr(at + 2, close - at - 2);
-      if (name == "text:note-citation") {
-        at = xml.find("</text:note-citation>", at) + 20;
-      } else {
-        if (kApart.count(name) != 0) text += ' ';
-        at = close;
+      const size_t close = std::min(xml.find('>', at), end);
+      const bool closing = xml[at + 1] == '/';
+      const size_t nameAt = at + (closing ? 2 : 1);
+      const std::string name =
+          xml.substr(nameAt, std::min(xml.find_first_of(" />", nameAt), close) - nameAt);
+      if (name == "text:note-citation" && !closing) {
+        at = std::min(xml.find("</text:note-citation>", at), end);
+        continue;
       }
+      if (kApart.count(name) != 0) text += ' ';
+      at = close + 1;
     } else if (xml[at] == '&') {
-      const size_t semicolon = xml.find(';', at);
+      const size_t semicolon = std::min(xml.find(';', at), end);
       const auto entity = kEntities.find(xml.substr(at + 1, semicolon - at - 1));
       text += entity != kEntities.end() ? entity->second : '?';
-      at = semicolon;
+      at = semicolon + 1;
     } else {
-      text += xml[at];
+      text += xml[at++];
     }
   }
   return text;
