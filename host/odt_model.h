@@ -38,8 +38,11 @@ struct OdtSubdocument {
   int32_t variant = 0;  // VW_NUMBER_1, VW_NUMBER_2 or 0: no number
   std::vector<OdtParagraph> paragraphs;
   // Headers and footers: the body paragraph that the first page showing
-  // this one begins with, the next one after where it is defined.
+  // this one begins with, the next one after where it is defined, and
+  // whether a page break stands between the body's text before it and
+  // its definition.
   size_t bodyPosition = 0;
+  bool afterPageBreak = false;
 };
 
 struct OdtDocument {

@@ -148,7 +148,7 @@ void OdtModelBuilder::beginSubdocument(int32_t kind, int32_t variant) {
   if (inSubdocument()) endSubdocument();
   if (isPagePart(kind)) split(latestFormat_);
   const auto index = static_cast<uint32_t>(document_.subdocuments.size());
-  document_.subdocuments.push_back({kind, variant, {}, document_.body.size()});
+  document_.subdocuments.push_back({kind, variant, {}, document_.body.size(), pageBreakPending_});
   if (kind == kFootnoteKind || kind == kCommentKind) {
     addPiece({OdtPiece::Kind::Note, 0, index, {}});
   }

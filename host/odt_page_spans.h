@@ -22,8 +22,9 @@ struct PageSpan {
 };
 
 // At least one span; they begin at increasing body paragraphs, the first
-// at 0. Only the span of a document without body paragraphs begins at
-// body.size().
+// at 0. A span may begin at body.size(): it has no body paragraph of its
+// own (a document without any, or a header defined again after a page
+// break at the very end).
 std::vector<PageSpan> planPageSpans(const OdtDocument &document);
 
 }  // namespace m11view

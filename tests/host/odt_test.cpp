@@ -399,6 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"a header defined again after the last paragraph is on the last page",
                  "<BH=1>\nFirst\n<EH=1>\nText\n{page}\nMore\n<BH=1>\nLast\n<EH=1>\n",
                  {"<style:header>", ">Last<"}, {">First<", "style:name=\"PM3\""}},
+        PageCase{"one after a page break at the very end has a last page of its own",
+                 "<BH=1>\nFirst\n<EH=1>\nText\n{page}\n<BH=1>\nLast\n<EH=1>\n",
+                 {">First<", "style:name=\"PM3\"", ">Last<"}, {}},
         PageCase{"a header defined late is on every page from the first on",
                  "Text\n<BH=1>\nLate\n<EH=1>\nMore\n",
                  {"<style:master-page style:name=\"PM2\"", ">Late<"}, {"style:name=\"PM3\""}}),
@@ -594,7 +597,8 @@ std::vector<std::string> wordsOf(std::string text) {
 // The words of the JSON Lines view: its text items joined, words ending at
 // a tab, a non-breaking space, a page break, a subdocument's edge and a
 // layout change (which starts a new line on the page) and with each
-// paragraph.
+// paragraph. Fields, soft hyphens and commands join what stands on either
+// side.
 std::vector<std::string> jsonWords(const std::string &jsonl) {
   std::string text;
   std::istringstream lines(jsonl);
@@ -606,7 +610,10 @@ std::vector<std::string> jsonWords(const std::string &jsonl) {
     for (const auto &item : record["content"].GetArray()) {
       if (item.HasMember("text")) {
         text += item["text"].GetString();
-      } else if (!item.HasMember("command")) {
+      } else if (item.HasMember("special")) {
+        const std::string special = item["special"].GetString();
+        if (special == "tab" || special == "nbsp" || special == "page_break") text += ' ';
+      } else if (!item.HasMember("command")) {  // a subdocument's edge, a layout change
         text += ' ';
       }
     }
@@ -692,10 +699,13 @@ void expectEveryWord(const std::string &name, const std::string &bytes, ScratchD
 }
 
 // Cut short anywhere, the documents still convert, and keep the words that
-// are left.
+// are left. With them, a document of every other kind of content.
 TEST_F(Odt, BreaksAndLayoutChangesAnywhereKeepEveryWordApartInAValidPackage) {
+  odtdoc::NamedDocuments documents = odtdoc::breakDocuments();
+  documents.emplace_back("features.m11", odtdoc::build(odtdoc::kFeatures));
+  documents.emplace_back("changing_header.m11", odtdoc::build(odtdoc::kChangingHeader));
   std::vector<std::pair<std::string, std::string>> parts;
-  for (const auto &[name, bytes] : odtdoc::breakDocuments()) {
+  for (const auto &[name, bytes] : documents) {
     ASSERT_EQ(bytes.rfind("source error", 0), std::string::npos) << name << ": " << bytes;
     expectEveryWord(name, bytes, dir, parts);
     EXPECT_GE(jsonWords(runM11view({"--format=json", dir / name}).out).size(), 2u) << name;
