@@ -217,6 +217,10 @@ void Generation::writePiece(const OdtPiece &piece) {
       spaceWouldFold_ = false;
       return;
     }
+    case OdtPiece::Kind::LineBreak:
+      out_.insertLineBreak();
+      spaceWouldFold_ = true;
+      return;
     case OdtPiece::Kind::Note:
       if (piece.note < document_.subdocuments.size()) {
         OdtSubdocument &note = document_.subdocuments[piece.note];

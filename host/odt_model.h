@@ -19,6 +19,7 @@ struct OdtPiece {
     PageNumber,
     Date,
     Note,        // where footnote or comment number `note` stands
+    LineBreak,   // a new line within the paragraph
   };
   Kind kind = Kind::Text;
   uint16_t attributes = 0;  // Attribute bits of codes.h
@@ -37,8 +38,11 @@ struct OdtSubdocument {
   int32_t variant = 0;  // VW_NUMBER_1, VW_NUMBER_2 or 0: no number
   std::vector<OdtParagraph> paragraphs;
   // Headers and footers: the body paragraph that the first page showing
-  // this one begins with, the next one after where it is defined.
+  // this one begins with, the next one after where it is defined, and
+  // whether a page break stands between the body's text before it and
+  // its definition.
   size_t bodyPosition = 0;
+  bool afterPageBreak = false;
 };
 
 struct OdtDocument {

@@ -15,6 +15,15 @@ constexpr size_t kRecentFormats = 8;
 
 bool hasContent(const OdtParagraph &p) { return !p.pieces.empty(); }
 
+// The lines after the first of a paragraph start at its left indent: a
+// part of it that starts on a new line has no first-line indent of its own.
+ParagraphFormat continuationOf(ParagraphFormat format) {
+  format.indentFirst = format.indentLeft;
+  return format;
+}
+
+bool isPagePart(int32_t kind) { return kind == kHeaderKind || kind == kFooterKind; }
+
 }  // namespace
 
 uint32_t OdtModelBuilder::formatIndex(const ParagraphFormat &format) {
@@ -47,16 +56,19 @@ void OdtModelBuilder::finish(Open &open) {
 
 void OdtModelBuilder::split(const ParagraphFormat &format) {
   Open &open = current();
-  if (hasContent(open.paragraph)) finish(open);
-  open.paragraph.format = formatIndex(format);
+  if (hasContent(open.paragraph)) {
+    finish(open);
+    open.continues = true;
+  }
+  open.lineBreakPending = false;
+  open.paragraph.format = formatIndex(open.continues ? continuationOf(format) : format);
 }
 
 void OdtModelBuilder::beginParagraph(const ParagraphFormat &format) {
   latestFormat_ = format;
   Open &open = current();
-  open.paragraph = OdtParagraph{};
+  open = Open{};
   open.paragraph.format = formatIndex(format);
-  open.producedSomething = false;
 }
 
 void OdtModelBuilder::changeFormat(const ParagraphFormat &format) {
@@ -70,19 +82,27 @@ void OdtModelBuilder::changeFormat(const ParagraphFormat &format) {
 void OdtModelBuilder::endParagraph(bool ended) {
   Open &open = current();
   if (hasContent(open.paragraph) || (ended && !open.producedSomething)) finish(open);
-  open.paragraph = OdtParagraph{};
-  open.producedSomething = false;
+  open = Open{};
 }
 
-void OdtModelBuilder::addPiece(OdtPiece piece) {
-  current().paragraph.pieces.push_back(std::move(piece));
+// A break with nothing before it in the paragraph starts no line: the
+// page views leave no empty line for it either.
+std::vector<OdtPiece> &OdtModelBuilder::piecesToAddTo() {
+  Open &open = current();
+  auto &pieces = open.paragraph.pieces;
+  if (std::exchange(open.lineBreakPending, false) && !pieces.empty()) {
+    pieces.push_back({OdtPiece::Kind::LineBreak, 0, 0, {}});
+  }
+  return pieces;
 }
+
+void OdtModelBuilder::addPiece(OdtPiece piece) { piecesToAddTo().push_back(std::move(piece)); }
 
 // Runs of one set of attributes are joined: the reader cuts long text
 // into runs, and the generator needs no more calls than the text has
 // changes.
 void OdtModelBuilder::addText(std::string_view utf8, uint16_t attributes) {
-  auto &pieces = current().paragraph.pieces;
+  auto &pieces = piecesToAddTo();
   if (!pieces.empty() && pieces.back().kind == OdtPiece::Kind::Text &&
       pieces.back().attributes == attributes) {
     pieces.back().text += xmlCarriable(utf8);
@@ -102,23 +122,33 @@ void OdtModelBuilder::special(Special kind, int32_t, uint16_t attributes) {
     case Special::Date: addPiece({OdtPiece::Kind::Date, attributes, 0, {}}); break;
     case Special::NonBreakingSpace: addText("\u00A0", attributes); break;
     case Special::SoftHyphen: addText("\u00AD", attributes); break;
-    case Special::PageBreak:
-      // Pages belong to the body: a header or a footnote has none to break.
-      if (inSubdocument()) break;
-      split(latestFormat_);
-      bodyParagraph_.producedSomething = true;
-      pageBreakPending_ = true;
-      break;
+    case Special::PageBreak: pageBreak(); break;
     case Special::Unknown: break;
   }
 }
 
+// Pages belong to the body. A header, footer, footnote or comment has
+// none to break, and its text goes on in the next line, as on the page.
+// Several breaks in a row, or one before any text of the body, start one
+// page or none, as on the sheets of the text view.
+void OdtModelBuilder::pageBreak() {
+  current().producedSomething = true;
+  if (inSubdocument()) {
+    subParagraph_.lineBreakPending = true;
+    return;
+  }
+  split(latestFormat_);
+  pageBreakPending_ = !document_.body.empty();
+}
+
 // Footnotes and comments stand where they begin; headers and footers
-// belong to the page and leave only a mark.
+// belong to the page and leave only a mark, and the page views set the
+// body's text on either side of them on lines of their own.
 void OdtModelBuilder::beginSubdocument(int32_t kind, int32_t variant) {
   if (inSubdocument()) endSubdocument();
+  if (isPagePart(kind)) split(latestFormat_);
   const auto index = static_cast<uint32_t>(document_.subdocuments.size());
-  document_.subdocuments.push_back({kind, variant, {}, document_.body.size()});
+  document_.subdocuments.push_back({kind, variant, {}, document_.body.size(), pageBreakPending_});
   if (kind == kFootnoteKind || kind == kCommentKind) {
     addPiece({OdtPiece::Kind::Note, 0, index, {}});
   }
@@ -146,20 +176,18 @@ void OdtModelBuilder::endSubdocument() {
 void OdtModelBuilder::useLatestFormat() {
   const auto &formats = document_.formats;
   const OdtParagraph &p = bodyParagraph_.paragraph;
-  if (p.format < formats.size() && formats[p.format] == latestFormat_) return;
+  const ParagraphFormat latest =
+      bodyParagraph_.continues ? continuationOf(latestFormat_) : latestFormat_;
+  if (p.format < formats.size() && formats[p.format] == latest) return;
   split(latestFormat_);
 }
 
 // What the end of the document left open is kept; a page break at the
-// very end still gives its empty page.
+// very end has nothing to start a page with, and the text view shows no
+// sheet for it.
 void OdtModelBuilder::endDocument(const DocumentEnd &) {
   endSubdocument();
   if (hasContent(bodyParagraph_.paragraph)) finish(bodyParagraph_);
-  if (pageBreakPending_) {
-    bodyParagraph_.paragraph = OdtParagraph{};
-    bodyParagraph_.paragraph.format = formatIndex(latestFormat_);
-    finish(bodyParagraph_);
-  }
 }
 
 }  // namespace m11view

@@ -29,8 +29,12 @@ std::vector<PageSpan> planPageSpans(const OdtDocument &document) {
       continue;
     }
     // Several definitions before the same paragraph: the last one is the
-    // one any page shows.
-    if (spans.back().firstParagraph < s.bodyPosition) {
+    // one any page shows. One after the last paragraph starts no page of
+    // its own, as the text view's last sheet shows it; but one after a
+    // page break at the very end stands on a page that no body text
+    // starts, which is kept empty so that its text is not lost.
+    const bool startsPage = s.bodyPosition < document.body.size() || s.afterPageBreak;
+    if (spans.back().firstParagraph < s.bodyPosition && startsPage) {
       PageSpan next = spans.back();
       next.firstParagraph = s.bodyPosition;
       spans.push_back(next);

@@ -23,7 +23,8 @@ struct PageSpan {
 
 // At least one span; they begin at increasing body paragraphs, the first
 // at 0. A span may begin at body.size(): it has no body paragraph of its
-// own (a header defined again after the last one).
+// own (a document without any, or a header defined again after a page
+// break at the very end).
 std::vector<PageSpan> planPageSpans(const OdtDocument &document);
 
 }  // namespace m11view

@@ -81,12 +81,97 @@ inline std::string everyByte() {
   return doc.str();
 }
 
-// The documents of the LibreOffice check: file name and bytes.
-inline std::vector<std::pair<std::string, std::string>> checkDocuments() {
-  return {{"features.m11", build(kFeatures)},
-          {"changing_header.m11", build(kChangingHeader)},
-          {"many_pages.m11", build(manyPages(5))},
-          {"every_byte.m11", everyByte()}};
+// File name and bytes.
+using NamedDocuments = std::vector<std::pair<std::string, std::string>>;
+
+// The follow codes of a paragraph's end, a page break and a footnote's
+// beginning and end, and two rulers, one with a first-line indent.
+inline const std::string kEnd = m11doc::bytes({133, 4, 'A'});
+inline const std::string kPage = m11doc::bytes({133, 4, 'B'});
+inline const std::string kNote = m11doc::bytes({133, 4, 'F'});
+inline const std::string kNoteEnd = m11doc::bytes({133, 4, 'E'});
+inline const std::string kIndentedRuler = "[ 10....L..B..........................................R";
+inline const std::string kNarrowRuler = "[ 20..........L.....................J";
+
+// Page breaks and layout changes in every place they can stand: first and
+// last in a paragraph, twice in a row, at the very start and end of the
+// document, inside every kind of subdocument, and headers and footers
+// that begin or end inside a paragraph. No word stands apart from its
+// neighbours by a space, so that any of them joined to the next shows.
+inline NamedDocuments breakDocuments() {
+  return {
+      {"break_positions.m11",
+       build("{page}Starts{page}{page}thedocument.\n{page}First\nLast{page}\n"
+             "Twice{page}{page}inrow.\nEnds{page}\n")},
+      {"break_ends_the_document.m11", m11doc::Document().text("Text" + kEnd).text("cut" + kPage).str()},
+      {"break_in_footnote.m11",
+       build("Before{footnote}{page}first{page}{page}middle{page}\n{page}\nnext{page}{/footnote}after.\n"
+             "Note{footnote}{page}{/footnote}empty.\n")},
+      {"break_in_header_and_footer.m11",
+       build("<BH=1>\n{page}Headone{page}Headtwo{page}\n{page}\n<EH=1>\n"
+             "<BF=2>\nFootone{page}{page}Foottwo\n<EF=2>\nBody{page}text.\n")},
+      {"page_parts_inside_paragraphs.m11",
+       build("Bodybefore<BH=1>Headtext<EH=1>afterbody.\n"
+             "Text<BF=1>Foot\nover{page}lines<EF=1>goeson.\nPage{page}two.\n"
+             "Atend<BH=2>Evenhead<EH=2>\n<BF=2>Evenfoot<EF=2>atstart.\n")},
+      {"ruler_in_paragraphs.m11", m11doc::Document()
+                                      .ruler(kIndentedRuler)
+                                      .text("before")
+                                      .ruler(kNarrowRuler)
+                                      .text("after" + kEnd)
+                                      .text("lastitem")
+                                      .ruler(kIndentedRuler)
+                                      .text(kEnd)
+                                      .text("twice")
+                                      .ruler(kNarrowRuler)
+                                      .ruler(kIndentedRuler)
+                                      .text("inrow" + kPage)
+                                      .ruler(kNarrowRuler)
+                                      .text(kPage + "broken" + kEnd)
+                                      .text("ends")
+                                      .ruler(kIndentedRuler)
+                                      .str()},
+      {"break_in_comment.m11",
+       build("A<BC=1>{page}left{page}right{page}\n{page}\nnext{page}{page}line<EC=1>B.\n")},
+      {"ruler_in_comment.m11", m11doc::Document()
+                                   .text("A<BC=1>left")
+                                   .ruler(kNarrowRuler)
+                                   .text("right<EC=1>B" + kEnd)
+                                   .str()},
+      {"ruler_in_notes_and_page_parts.m11",
+       m11doc::Document()
+           .ruler(kIndentedRuler)
+           .text("Note" + kNote + "one")
+           .ruler(kNarrowRuler)
+           .text("two" + kPage)
+           .ruler(kIndentedRuler)
+           .text("three" + kNoteEnd + "after" + kEnd)
+           .text("<BH=1>")
+           .ruler(kNarrowRuler)
+           .text("Head")
+           .ruler(kIndentedRuler)
+           .text("line<EH=1>" + kEnd)
+           .text("Body<BF=1>Foot")
+           .ruler(kNarrowRuler)
+           .text("line<EF=1>")
+           .ruler(kIndentedRuler)
+           .text("end" + kEnd)
+           .str()},
+  };
+}
+
+// The documents of the LibreOffice check.
+inline NamedDocuments checkDocuments() {
+  NamedDocuments documents = {{"features.m11", build(kFeatures)},
+                              {"changing_header.m11", build(kChangingHeader)},
+                              {"many_pages.m11", build(manyPages(5))},
+                              {"every_byte.m11", everyByte()}};
+  // The check takes a comment's words from the plain view, which joins the
+  // text on either side of a layout change.
+  for (auto &d : breakDocuments()) {
+    if (d.first != "ruler_in_comment.m11") documents.push_back(std::move(d));
+  }
+  return documents;
 }
 
 }  // namespace odtdoc

@@ -4,6 +4,7 @@
 // an office suite).
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <rapidjson/document.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <zip.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "m11view_runner.h"
 #include "odt_documents.h"
@@ -300,9 +303,26 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"a line of header commands leaves nothing, an empty line an empty paragraph",
                  odtdoc::build("<BH=1>\nHead\n<EH=1>\nBody\n\nEnd\n"),
                  "<text:p>Body</text:p><text:p/><text:p>End</text:p>"},
-        BodyCase{"a page break inside a paragraph starts the next one on a new page",
-                 odtdoc::build("a{page}b\n{page}\nc\n"),
+        BodyCase{"a page break inside a paragraph starts the next one on a new page, one at "
+                 "the start or the end none",
+                 odtdoc::build("{page}a{page}b\n{page}\nc{page}\n"),
                  "<text:p>a</text:p><text:p>b</text:p><text:p>c</text:p>"},
+        BodyCase{"a page break in a footnote or a comment is a line break, at its edges none",
+                 odtdoc::build("N{footnote}{page}one{page}{page}two{page}{/footnote} C "
+                               "<BC=1>left{page}right<EC=1> e\n"),
+                 "<text:p>N" + kNote +
+                     "<text:p>one<text:line-break/>two</text:p></text:note-body></text:note> C "
+                     "<office:annotation><text:p>left<text:line-break/>right</text:p>"
+                     "</office:annotation> e</text:p>"},
+        BodyCase{"a footnote's paragraph that holds only a page break leaves none",
+                 odtdoc::build("N{footnote}one\n{page}\ntwo{/footnote} e\n"),
+                 "<text:p>N" + kNote + "<text:p>one</text:p><text:p>two</text:p></text:note-body>"
+                                       "</text:note> e</text:p>"},
+        BodyCase{"a header or footer inside a paragraph ends the body's line on either side",
+                 odtdoc::build("Body before<BH=1>Head text<EH=1>after body.\n"
+                               "Text<BF=1>Foot\nover lines<EF=1>goes on.\n"),
+                 "<text:p>Body before</text:p><text:p>after body.</text:p>"
+                 "<text:p>Text</text:p><text:p>goes on.</text:p>"},
         BodyCase{"commands and unknown codes are left out",
                  m11doc::Document().text("a<Zz=1>b" + m11host::follow('q') + "c" + kEnd).str(),
                  "<text:p>abc</text:p>"},
@@ -319,9 +339,11 @@ INSTANTIATE_TEST_SUITE_P(
                                           "</text:p>"}),
     [](const auto &info) { return m11host::caseName(info.param.why); });
 
-// The page breaks of the case above are on the right paragraphs.
+// The page breaks of the case above are on the right paragraphs: the
+// text view starts no sheet for a break before the first text either.
 TEST_F(Odt, APageBreakGoesBeforeTheNextParagraph) {
-  const std::string content = part(package(odtdoc::build("a{page}b\n{page}\nc\n")), "content.xml");
+  const std::string content =
+      part(package(odtdoc::build("{page}a{page}b\n{page}\nc{page}\n")), "content.xml");
   EXPECT_FALSE(contains(styleHolding(content, "text:p", "a<"), "fo:break-before"));
   EXPECT_TRUE(contains(styleHolding(content, "text:p", "b<"), "fo:break-before=\"page\""));
   EXPECT_TRUE(contains(styleHolding(content, "text:p", "c<"), "fo:break-before=\"page\""));
@@ -369,6 +391,17 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"two definitions before the same paragraph: the second one",
                  "<BH=1>\nFirst\n<EH=1>\n<BH=1>\nSecond\n<EH=1>\nText\n",
                  {"<style:header>", ">Second<"}, {">First<"}},
+        PageCase{"a page break in a header or footer is a line break, at its edges none",
+                 "<BH=1>\nOne{page}Two\n{page}\nThree\n<EH=1>\n<BF=1>\n{page}Foot{page}\n<EF=1>\nText\n",
+                 {"<style:header>", ">One<text:line-break/>Two<", ">Three<", "<style:footer>",
+                  ">Foot</text:span></text:p></style:footer>"},
+                 {"<text:p text:style-name=\"S_M0\"/>"}},
+        PageCase{"a header defined again after the last paragraph is on the last page",
+                 "<BH=1>\nFirst\n<EH=1>\nText\n{page}\nMore\n<BH=1>\nLast\n<EH=1>\n",
+                 {"<style:header>", ">Last<"}, {">First<", "style:name=\"PM3\""}},
+        PageCase{"one after a page break at the very end has a last page of its own",
+                 "<BH=1>\nFirst\n<EH=1>\nText\n{page}\n<BH=1>\nLast\n<EH=1>\n",
+                 {">First<", "style:name=\"PM3\"", ">Last<"}, {}},
         PageCase{"a header defined late is on every page from the first on",
                  "Text\n<BH=1>\nLate\n<EH=1>\nMore\n",
                  {"<style:master-page style:name=\"PM2\"", ">Late<"}, {"style:name=\"PM3\""}}),
@@ -392,6 +425,28 @@ TEST_F(Odt, AHeaderDefinedAgainHoldsFromTheNextParagraphOn) {
 }
 
 // ---- formats ---------------------------------------------------------------
+
+// On the page, only a paragraph's first line starts at its first-line
+// indent: text that a page break or a header's edge puts on a new line
+// starts at the left indent.
+TEST_F(Odt, APartOfAParagraphOnANewLineHasNoFirstLineIndent) {
+  const std::string content = part(
+      package(odtdoc::build(rulerLine("10", {{4, 'L'}, {8, 'B'}, {60, 'R'}}) +
+                            "First part{page}second part\nHead<BH=1>Text<EH=1>after header\n")),
+      "content.xml");
+  for (const char *first : {"First part<", "Head<"}) {
+    EXPECT_TRUE(contains(styleHolding(content, "text:p", first),
+                         "fo:margin-left=\"0.4000in\" fo:margin-right=\"0.0000in\" "
+                         "fo:text-indent=\"0.4000in\""))
+        << first << content;
+  }
+  for (const char *next : {"second part<", "after header<"}) {
+    EXPECT_TRUE(contains(styleHolding(content, "text:p", next),
+                         "fo:margin-left=\"0.4000in\" fo:margin-right=\"0.0000in\" "
+                         "fo:text-indent=\"0.0000in\""))
+        << next << content;
+  }
+}
 
 TEST_F(Odt, ParagraphsKeepTheirMarginsIndentsAlignmentAndSpacing) {
   const std::vector<Entry> entries =
@@ -524,6 +579,144 @@ TEST_F(Odt, DamagedDocumentsGiveValidPackages) {
     for (auto &[name, xml] : xmlParts(entries)) all.emplace_back("seed" + std::to_string(seed) + name, xml);
   }
   EXPECT_EQ(xmlErrors(all), "");
+}
+
+// ---- every word of the document --------------------------------------------
+
+// The words of a text: runs of characters that are no white space, a
+// non-breaking space counting as one; a soft hyphen prints nothing.
+std::vector<std::string> wordsOf(std::string text) {
+  for (size_t at; (at = text.find("\u00A0")) != std::string::npos;) text.replace(at, 2, " ");
+  for (size_t at; (at = text.find("\u00AD")) != std::string::npos;) text.erase(at, 2);
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The words of the JSON Lines view: its text items joined, words ending at
+// a tab, a non-breaking space, a page break, a subdocument's edge and a
+// layout change (which starts a new line on the page) and with each
+// paragraph. Fields, soft hyphens and commands join what stands on either
+// side.
+std::vector<std::string> jsonWords(const std::string &jsonl) {
+  std::string text;
+  std::istringstream lines(jsonl);
+  for (std::string line; std::getline(lines, line);) {
+    rapidjson::Document record;
+    record.Parse(line.c_str());
+    if (record.HasParseError() || !record.IsObject()) return {"unparsable line: " + line};
+    if (record["type"] != "paragraph") continue;
+    for (const auto &item : record["content"].GetArray()) {
+      if (item.HasMember("text")) {
+        text += item["text"].GetString();
+      } else if (item.HasMember("special")) {
+        const std::string special = item["special"].GetString();
+        if (special == "tab" || special == "nbsp" || special == "page_break") text += ' ';
+      } else if (!item.HasMember("command")) {  // a subdocument's edge, a layout change
+        text += ' ';
+      }
+    }
+    text += '\n';
+  }
+  return wordsOf(text);
+}
+
+// The text that an XML part shows between `from` and `to`, with a space
+// wherever a paragraph, a tab, a line break, a kept space, a note or a
+// comment begins or ends. The office suite numbers the notes: their
+// citations are left out.
+std::string shownText(const std::string &xml, const std::string &from, const std::string &to) {
+  static const std::set<std::string> kApart = {"text:p",     "text:h",         "text:tab",
+                                               "text:s",     "text:line-break", "text:note",
+                                               "text:note-body", "office:annotation"};
+  static const std::map<std::string, char> kEntities = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  std::string text;
+  const size_t begin = xml.find(from), end = xml.find(to);
+  if (begin == std::string::npos || end == std::string::npos) return text;
+  for (size_t at = begin; at < end;) {
+    if (xml[at] == '<') {
+      const size_t close = std::min(xml.find('>', at), end);
+      const bool closing = xml[at + 1] == '/';
+      const size_t nameAt = at + (closing ? 2 : 1);
+      const std::string name =
+          xml.substr(nameAt, std::min(xml.find_first_of(" />", nameAt), close) - nameAt);
+      if (name == "text:note-citation" && !closing) {
+        at = std::min(xml.find("</text:note-citation>", at), end);
+        continue;
+      }
+      if (kApart.count(name) != 0) text += ' ';
+      at = close + 1;
+    } else if (xml[at] == '&') {
+      const size_t semicolon = std::min(xml.find(';', at), end);
+      const auto entity = kEntities.find(xml.substr(at + 1, semicolon - at - 1));
+      text += entity != kEntities.end() ? entity->second : '?';
+      at = semicolon + 1;
+    } else {
+      text += xml[at++];
+    }
+  }
+  return text;
+}
+
+// The words of the package: the body with its notes and comments, and the
+// headers and footers of the page styles.
+std::vector<std::string> odtWords(const std::vector<Entry> &entries) {
+  return wordsOf(shownText(part(entries, "content.xml"), "<office:text>", "</office:text>") + ' ' +
+                 shownText(part(entries, "styles.xml"), "<office:master-styles>",
+                           "</office:master-styles>"));
+}
+
+// The words of `expected` that `actual` lacks, as often as it lacks them,
+// one a line.
+std::string missingWords(const std::vector<std::string> &expected,
+                         const std::vector<std::string> &actual) {
+  std::map<std::string, int> count;
+  for (const std::string &w : actual) ++count[w];
+  std::string missing;
+  for (const std::string &w : expected) {
+    if (--count[w] < 0) missing += w + "\n";
+  }
+  return missing;
+}
+
+// The document converts to a package of parseable parts that holds every
+// word of its JSON Lines view, none joined to its neighbour. Its parts go
+// to `parts`, to be parsed.
+void expectEveryWord(const std::string &name, const std::string &bytes, ScratchDir &dir,
+                     std::vector<std::pair<std::string, std::string>> &parts) {
+  const std::string path = dir.file(name, bytes);
+  const RunResult json = runM11view({"--format=json", path});
+  const RunResult odt = runM11view({"--format=odt", path}, {}, kFixedTime);
+  ASSERT_EQ(json.status, 0) << name << ": " << json.err;
+  ASSERT_EQ(odt.status, 0) << name << ": " << odt.err;
+  const std::vector<Entry> entries = readPackage(odt.out);
+  ASSERT_EQ(entries.size(), 6u) << name;
+  EXPECT_EQ(missingWords(jsonWords(json.out), odtWords(entries)), "")
+      << name << ": words missing from the ODT";
+  for (auto &[partName, xml] : xmlParts(entries)) parts.emplace_back(name + "-" + partName, xml);
+}
+
+// Cut short anywhere, the documents still convert, and keep the words that
+// are left. With them, a document of every other kind of content.
+TEST_F(Odt, BreaksAndLayoutChangesAnywhereKeepEveryWordApartInAValidPackage) {
+  odtdoc::NamedDocuments documents = odtdoc::breakDocuments();
+  documents.emplace_back("features.m11", odtdoc::build(odtdoc::kFeatures));
+  documents.emplace_back("changing_header.m11", odtdoc::build(odtdoc::kChangingHeader));
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const auto &[name, bytes] : documents) {
+    ASSERT_EQ(bytes.rfind("source error", 0), std::string::npos) << name << ": " << bytes;
+    expectEveryWord(name, bytes, dir, parts);
+    EXPECT_GE(jsonWords(runM11view({"--format=json", dir / name}).out).size(), 2u) << name;
+    const size_t body = bytes.size() - m11doc::kHeaderSize;
+    for (size_t cut = 1; cut <= 4; ++cut) {
+      expectEveryWord("cut" + std::to_string(cut) + "-" + name,
+                      bytes.substr(0, m11doc::kHeaderSize + body * cut / 5), dir, parts);
+    }
+  }
+  if (!havePython()) GTEST_SKIP() << "no python3 to parse the XML parts with";
+  EXPECT_EQ(xmlErrors(parts), "");
 }
 
 // ---- the same document, the same bytes -------------------------------------
