@@ -252,8 +252,9 @@ M11_API m11_code m11_open_fd(int fd, const m11_open_options *options, m11_docume
 M11_API m11_code m11_open_memory(const void *data, size_t size, const m11_open_options *options,
                                  m11_document **document, m11_result *result);
 
-/* Closes the document and unloads the filter (the last document's close
- * unloads it). NULL is allowed. */
+/* Closes the document and frees everything it holds. NULL is allowed. The
+ * filter library stays loaded once it has been loaded, so that the next
+ * open finds it ready. */
 M11_API void m11_close(m11_document *document);
 
 /* The format check's verdict: 1 when the input looks like a Mass 11

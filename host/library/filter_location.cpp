@@ -34,17 +34,30 @@ bool isFile(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Opens the filter at `path` and keeps its code mapped after the last
+// document lets it go, so that the next open finds it loaded instead of
+// mapping and relocating it again: most of the cost of a small document's
+// call otherwise. The loader keeps that mark itself; the library keeps no
+// state of its own for it.
+bool openKeptLoaded(const std::string &path, m11view::FilterLibrary &filter, std::string &error) {
+  if (!filter.open(path, error)) return false;
+  if (void *kept = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE)) {
+    dlclose(kept);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool loadFilter(const std::string &explicitPath, m11view::FilterLibrary &filter,
                 std::string &error) {
-  if (!explicitPath.empty()) return filter.open(asFilePath(explicitPath), error);
+  if (!explicitPath.empty()) return openKeptLoaded(asFilePath(explicitPath), filter, error);
   const char *env = std::getenv("M11VIEW_FILTER");
-  if (env != nullptr && *env != '\0') return filter.open(asFilePath(env), error);
+  if (env != nullptr && *env != '\0') return openKeptLoaded(asFilePath(env), filter, error);
   const std::string dir = directoryOfThisLibrary();
   const std::string beside = dir.empty() ? std::string() : dir + "/" + kFilterFile;
-  if (!beside.empty() && isFile(beside)) return filter.open(beside, error);
-  if (filter.open(m11view::kLoaderName, error)) return true;
+  if (!beside.empty() && isFile(beside)) return openKeptLoaded(beside, filter, error);
+  if (openKeptLoaded(m11view::kLoaderName, filter, error)) return true;
   error += "; looked for the filter in ";
   if (!beside.empty()) error += beside + ", ";
   error += std::string(m11view::kLoaderName) +
