@@ -159,8 +159,9 @@ typedef struct m11_message {
 } m11_message;
 
 /* What a call tells of its work. Every call that takes one fills every
- * field within struct_size, on success and on failure; a call given NULL
- * fills none. The messages belong to the result: release them with
+ * field within struct_size, on success and on failure (after
+ * M11_ERROR_NO_MEMORY only status and the message fields and counts); a
+ * call given NULL fills none. The messages belong to the result: release them with
  * m11_result_release before the result is filled again, or they leak. */
 typedef struct m11_result {
   size_t struct_size;

@@ -352,6 +352,14 @@ TEST_F(LibraryTest, EveryErrorHasItsCodeAndM11viewsMessage) {
          return m11_open_path(letter.c_str(), &o, &d.d, r);
        }, M11_ERROR_FILTER, "cannot load the filter library: /nonexistent/libvs_m11.so: cannot "
                             "open shared object file: No such file or directory"},
+      {"a library that is not the filter", [&](Result &r) {
+         Document d;
+         m11_open_options o;
+         m11_open_options_init(&o);
+         o.filter_path = FAKE_FILTER;
+         return m11_open_path(letter.c_str(), &o, &d.d, r);
+       }, M11_ERROR_FILTER, std::string(FAKE_FILTER) + " is not the Mass 11 filter (filter id 999, "
+                            "expected 1031)"},
       {"strict with a foreign file", [&](Result &r) {
          Document d;
          m11_open_path(foreign.c_str(), nullptr, &d.d, nullptr);
