@@ -305,7 +305,9 @@ typedef struct m11_options {
    * error (M11_ERROR_NOT_A_DOCUMENT) instead of a warning. */
   int strict;
   const char *date;       /* --date: the date field's text; "" a marked field */
-  const char *answers;    /* --answers: digits, the trace's answers to the breaks */
+  /* --answers: digits, the trace's answers to the breaks; read for the
+   * trace only. */
+  const char *answers;
   /* The document's name where an output shows one (the HTML title, the
    * ODT's title, the JSON document record's "file"). NULL: for
    * m11_open_path the file's base name, as m11view shows it, else "". */
