@@ -23,7 +23,7 @@ enum class Problem {
   NotADocument,  // the format check's verdict (an error with --strict)
   ShortFile,     // shorter than a document's header
   TooLarge,      // over the ODT size limit
-  Conversion,    // the filter could not be set up, or the view not make its output
+  Conversion,    // the filter could not be set up, or the view could not make its output
   ReadError,     // reading failed, or a stream could not be kept
   Truncated,     // only the first 4 GiB were read
   WriteError,    // the output could not be written
