@@ -34,3 +34,26 @@ if(TARGET m11view)
   install(TARGETS m11view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/doc/m11view.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# The conversion library, beside the filter that it loads: its header, a
+# pkg-config file and a CMake package that exports m11convert::m11convert.
+if(TARGET m11convert)
+  get_target_property(M11CONVERT_VERSION m11convert VERSION)
+  set(M11CONVERT_INSTALL_CMAKEDIR ${VS_M11_INSTALL_LIBDIR}/cmake/m11convert)
+  install(TARGETS m11convert EXPORT m11convertTargets
+    LIBRARY DESTINATION ${VS_M11_INSTALL_LIBDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/include/m11convert.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT m11convertTargets NAMESPACE m11convert:: DESTINATION ${M11CONVERT_INSTALL_CMAKEDIR})
+  configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/m11convertConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/install/m11convertConfig.cmake
+    INSTALL_DESTINATION ${M11CONVERT_INSTALL_CMAKEDIR})
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/m11convertConfigVersion.cmake
+    VERSION ${M11CONVERT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES
+    ${CMAKE_BINARY_DIR}/install/m11convertConfig.cmake
+    ${CMAKE_BINARY_DIR}/install/m11convertConfigVersion.cmake
+    DESTINATION ${M11CONVERT_INSTALL_CMAKEDIR})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/m11convert.pc.in ${CMAKE_BINARY_DIR}/install/m11convert.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/install/m11convert.pc DESTINATION ${VS_M11_INSTALL_LIBDIR}/pkgconfig)
+endif()

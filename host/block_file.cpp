@@ -185,6 +185,11 @@ int32_t readOp(BlockFile *bf, void *dest, uint32_t size, uint32_t *count) {
       continue;
     }
     const uint64_t wanted = std::min<uint64_t>(size - done, f.size - at);
+    if (f.memory != nullptr) {
+      std::memcpy(out + done, f.memory + at, wanted);
+      done += wanted;
+      continue;
+    }
     if (f.window && at >= f.windowStart) {
       std::memcpy(out + done, f.window.get() + (at - f.windowStart), wanted);
       done += wanted;
@@ -275,26 +280,19 @@ bool openSpool(HostBlockFile &f, std::string &error) {
   return false;
 }
 
-}  // namespace
-
-bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &error) {
-  installOps(file);
-  const bool isStdin = path == "-";
-  const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errorText(errno);
-    return false;
-  }
+// `borrowed`: the caller keeps `fd` (standard input, a descriptor given to
+// the library), so it is neither closed nor read in place itself.
+bool openDescriptor(int fd, bool borrowed, HostBlockFile &file, std::string &error) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     error = errorText(S_ISDIR(st.st_mode) ? EISDIR : errno);
-    if (!isStdin) ::close(fd);
+    if (!borrowed) ::close(fd);
     return false;
   }
   if (S_ISREG(st.st_mode)) {
-    // Standard input redirected from a file is read in place too, through
-    // a descriptor of its own.
-    file.fd = isStdin ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : fd;
+    // A borrowed regular file is read in place too, through a descriptor
+    // of its own.
+    file.fd = borrowed ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : fd;
     if (file.fd < 0) {
       error = errorText(errno);
       return false;
@@ -306,15 +304,41 @@ bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &er
     return true;
   }
   if (!openSpool(file, error)) {
-    if (!isStdin) ::close(fd);
+    if (!borrowed) ::close(fd);
     return false;
   }
   file.stream = fd;
-  file.ownsStream = !isStdin;
+  file.ownsStream = !borrowed;
   file.window = std::make_unique<uint8_t[]>(kChunk);
   file.size = 0;
   file.ended = false;
   return true;
+}
+
+}  // namespace
+
+bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &error) {
+  if (path == "-") return openBlockFileOnDescriptor(STDIN_FILENO, file, error);
+  installOps(file);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errorText(errno);
+    return false;
+  }
+  return openDescriptor(fd, false, file, error);
+}
+
+bool openBlockFileOnDescriptor(int fd, HostBlockFile &file, std::string &error) {
+  installOps(file);
+  return openDescriptor(fd, true, file, error);
+}
+
+void openBlockFileInMemory(const uint8_t *data, uint64_t size, HostBlockFile &file) {
+  installOps(file);
+  file.memory = data;
+  file.size = std::min(size, kMaxInputBytes);
+  file.truncated = size > kMaxInputBytes;
+  file.ended = true;
 }
 
 uint64_t readAhead(HostBlockFile &file, uint64_t bytes) {
@@ -325,6 +349,17 @@ uint64_t readAhead(HostBlockFile &file, uint64_t bytes) {
 
 uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size) {
   if (offset >= file.size) return 0;
+  if (file.memory != nullptr) {
+    const uint64_t n = std::min(size, file.size - offset);
+    std::memcpy(dest, file.memory + offset, n);
+    return n;
+  }
+  if (file.fd < 0) {
+    if (!file.window || offset < file.windowStart) return 0;
+    const uint64_t n = std::min(size, file.size - offset);
+    std::memcpy(dest, file.window.get() + (offset - file.windowStart), n);
+    return n;
+  }
   int ignored = 0;
   return readAt(file.fd, dest, std::min(size, file.size - offset), offset, ignored);
 }
@@ -333,6 +368,7 @@ void closeBlockFile(HostBlockFile &file) {
   endStream(file);
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
+  file.memory = nullptr;
   file.size = 0;  // reads after a close find the end of the data
   file.cacheSize = 0;
 }

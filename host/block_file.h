@@ -45,11 +45,19 @@ struct HostBlockFile {
   std::unique_ptr<uint8_t[]> cache;
   uint64_t cacheStart = 0;
   uint64_t cacheSize = 0;
+  // Input held in the caller's memory: bytes [0, size), read in place.
+  const uint8_t *memory = nullptr;
 };
 
 // Opens `path` ("-" for standard input). On failure returns false with
 // `error` set to the reason (strerror text).
 bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &error);
+// The same for a descriptor that the caller keeps (as standard input is
+// kept): a regular file is read in place through a descriptor of its own,
+// anything else as a stream.
+bool openBlockFileOnDescriptor(int fd, HostBlockFile &file, std::string &error);
+// Input that is already in memory: `data` must stay until the file is closed.
+void openBlockFileInMemory(const uint8_t *data, uint64_t size, HostBlockFile &file);
 
 // Reads ahead until `bytes` bytes are there or the input ends; returns the
 // bytes there are (for decisions taken before decoding: the format check,

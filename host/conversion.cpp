@@ -6,6 +6,7 @@
 #include "block_file.h"
 #include "cut_off.h"
 #include "display_name.h"
+#include "document_tee.h"
 #include "error_text.h"
 #include "format_check.h"
 #include "formats.h"
@@ -22,10 +23,7 @@ std::string diagnostic(const std::string &subject, const std::string &reason) {
   return "m11view: " + displayName(subject) + ": " + reason + "\n";
 }
 
-namespace {
-
-// The verdict on the header and the first 64 KB, read ahead before any
-// output, so that it works on pipes too.
+// The verdict on the header and the first 64 KB.
 FormatVerdict judgeFormat(HostBlockFile &file) {
   const uint64_t seen = readAhead(file, kFormatCheckBytes);
   std::vector<uint8_t> head(seen);
@@ -33,11 +31,14 @@ FormatVerdict judgeFormat(HostBlockFile &file) {
   return checkFormat(head.data(), got, file.size);
 }
 
+namespace {
+
 // Decodes `file` into the chosen view. False with `error` set when the
 // filter could not be set up or the view could not make its output;
 // `cutOff` is set once the document was decoded and found cut off.
 bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFile &file,
-                const DocumentInfo &info, OutputBuffer &out, std::optional<CutOff> &cutOff,
+                const DocumentInfo &info, OutputBuffer &out, DocumentHandler *watcher,
+                std::optional<CutOff> &cutOff,
                 std::string &error) {
   if (options.format == Format::Trace) {
     TraceFormat trace(out, options.answers);
@@ -47,18 +48,25 @@ bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFi
   }
   const auto view = makeView(options, out, info.title);
   DocumentEnd end;
-  if (!readDocument(filter, file, info, *view, error, &end)) return false;
+  if (watcher != nullptr) {
+    DocumentTee tee(*view, *watcher);
+    if (!readDocument(filter, file, info, tee, error, &end)) return false;
+  } else if (!readDocument(filter, file, info, *view, error, &end)) {
+    return false;
+  }
   cutOff = std::move(end.cutOff);
   error = view->failure();
   return error.empty();
 }
 
+}  // namespace
+
 // The checks and the decoding of an opened input; `file` stays open for
 // the caller, which records what was read of it.
 void convertOpened(const FilterLibrary &filter, const Options &options, const std::string &input,
-                   const std::string &title, HostBlockFile &file, int fd,
+                   const std::string &title, HostBlockFile &file, OutputBuffer &out,
                    const std::string &outputName, const std::string &heading,
-                   ConversionResult &result) {
+                   ConversionResult &result, DocumentHandler *watcher) {
   // The ODT writer holds the whole document in memory: a document over
   // the limit is refused before any of it is decoded.
   if (options.format == Format::Odt) {
@@ -66,7 +74,7 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
     readAhead(file, options.maxOdtBytes + 1);
     const std::string refusal = odtSizeRefusal(file.size, file.ended, options.maxOdtBytes);
     if (!refusal.empty()) {
-      addError(result, input, input, refusal);
+      addError(result, input, input, refusal, Problem::TooLarge);
       return;
     }
   }
@@ -79,51 +87,54 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
   if (!verdict.looksLikeDocument) {
     const std::string message = "does not look like a Mass 11 document (" + verdict.reason + ")";
     if (options.strict) {
-      addError(result, input, input, message);
+      addError(result, input, input, message, Problem::NotADocument);
       return;
     }
-    addWarning(result, input, message, message);
+    addWarning(result, input, message, message,
+               file.size < m11_format::kHeaderSize ? Problem::ShortFile : Problem::NotADocument);
   }
-  OutputBuffer out(fd);
   out.append(heading);
   result.shown = true;
   std::string error;
   std::optional<CutOff> cutOff;
-  if (!decodeInto(filter, options, file, info, out, cutOff, error)) {
-    addError(result, input, input, error);
+  if (!decodeInto(filter, options, file, info, out, watcher, cutOff, error)) {
+    addError(result, input, input, error, Problem::Conversion);
   }
   // A damaged document, not a foreign file: converted, with --strict too.
-  if (cutOff) addWarning(result, input, cutOffMessage(*cutOff), cutOffMessage(*cutOff));
+  if (cutOff) {
+    addWarning(result, input, cutOffMessage(*cutOff), cutOffMessage(*cutOff), Problem::CutOff);
+  }
   if (!file.spoolError.empty()) {
-    addError(result, input, input, "read only in part: " + file.spoolError);
+    addError(result, input, input, "read only in part: " + file.spoolError, Problem::ReadError);
   }
   if (file.truncated) {
     const std::string truncated =
         "only the first 4 GiB were read (the most a document can address); the rest was not";
-    addWarning(result, input, "warning: " + truncated, truncated);
+    addWarning(result, input, "warning: " + truncated, truncated, Problem::Truncated);
   }
   if (file.readErrno != 0) {
-    addError(result, input, input, std::string("read error: ") + errorText(file.readErrno));
+    addError(result, input, input, std::string("read error: ") + errorText(file.readErrno),
+             Problem::ReadError);
   }
   if (!out.flush()) {
     result.outputFailed = true;
-    addError(result, input, outputName, errorText(out.writeErrno()));
+    addError(result, input, outputName, errorText(out.writeErrno()), Problem::WriteError);
   }
 }
 
-}  // namespace
-
 void addWarning(ConversionResult &result, const std::string &input, const std::string &message,
-                const std::string &text) {
+                const std::string &text, Problem problem) {
   result.messages += diagnostic(input, message);
   result.warnings.push_back(text);
+  result.warningProblems.push_back(problem);
 }
 
 void addError(ConversionResult &result, const std::string &input, const std::string &subject,
-              const std::string &reason) {
+              const std::string &reason, Problem problem) {
   result.ok = false;
   result.messages += diagnostic(subject, reason);
   result.errors.push_back(subject == input ? reason : displayName(subject) + ": " + reason);
+  result.errorProblems.push_back(problem);
 }
 
 ConversionResult convertToFd(const FilterLibrary &filter, const Options &options,
@@ -133,11 +144,12 @@ ConversionResult convertToFd(const FilterLibrary &filter, const Options &options
   HostBlockFile file;
   std::string error;
   if (!openBlockFile(input, file, error)) {
-    addError(result, input, input, error);
+    addError(result, input, input, error, Problem::CannotOpen);
     return result;
   }
   result.opened = true;
-  convertOpened(filter, options, input, title, file, fd, outputName, heading, result);
+  OutputBuffer out(fd);
+  convertOpened(filter, options, input, title, file, out, outputName, heading, result);
   result.size = file.size;
   if (!options.reportPath.empty()) result.sha256 = digestOfInput(file);
   closeBlockFile(file);

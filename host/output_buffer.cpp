@@ -27,7 +27,11 @@ bool writeAll(int fd, std::string_view bytes, int &error) {
 }
 
 bool OutputBuffer::flush() {
-  if (writeErrno_ == 0) writeAll(fd_, text_, writeErrno_);
+  if (writeErrno_ == 0 && !text_.empty() && sink_.write != nullptr) {
+    writeErrno_ = sink_.write(sink_.context, text_);
+  } else if (writeErrno_ == 0) {
+    writeAll(fd_, text_, writeErrno_);
+  }
   text_.clear();
   return writeErrno_ == 0;
 }

@@ -13,9 +13,17 @@ namespace m11view {
 // wrote nothing) when it cannot.
 bool writeAll(int fd, std::string_view bytes, int &error);
 
+// Where the output goes when it is not a file descriptor: `write` takes
+// all of `bytes` and returns 0, or returns the errno of its failure.
+struct OutputSink {
+  int (*write)(void *context, std::string_view bytes) = nullptr;
+  void *context = nullptr;
+};
+
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd) : fd_(fd) { text_.reserve(kFlushSize * 2); }
+  explicit OutputBuffer(OutputSink sink) : fd_(-1), sink_(sink) { text_.reserve(kFlushSize * 2); }
   ~OutputBuffer() { flush(); }
   OutputBuffer(const OutputBuffer &) = delete;
   OutputBuffer &operator=(const OutputBuffer &) = delete;
@@ -38,6 +46,7 @@ class OutputBuffer {
  private:
   static constexpr size_t kFlushSize = 64 * 1024;
   int fd_;
+  OutputSink sink_;
   std::string text_;
   int writeErrno_ = 0;
 };

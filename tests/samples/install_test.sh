@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix, then uses the installation as
 # a stranger would: builds a C host with pkg-config and one with the CMake
-# package, runs both on a sample, and runs the installed m11view on it.
+# package, runs both on a sample, and runs the installed m11view on it; then
+# builds the conversion library's example both ways and runs it.
 #   install_test.sh BUILD_DIR SOURCE_DIR CC [HOST_FLAGS]
 # HOST_FLAGS go to every compile and link of the hosts: a sanitizer build
 # needs its own flags in the programs that load its library.
@@ -19,11 +20,15 @@ cmake --install "$build" --prefix "$prefix/usr" > "$prefix/install.log" || { cat
 root=$prefix/usr
 for file in lib/libvs_m11.so.1.0.0 lib/libvs_m11.so.1 lib/libvs_m11.so include/vs_m11.h \
     lib/pkgconfig/vs_m11.pc lib/cmake/vs_m11/vs_m11Config.cmake \
-    lib/cmake/vs_m11/vs_m11ConfigVersion.cmake bin/m11view share/man/man1/m11view.1; do
+    lib/cmake/vs_m11/vs_m11ConfigVersion.cmake bin/m11view share/man/man1/m11view.1 \
+    lib/libm11convert.so.1.0.0 lib/libm11convert.so.1 lib/libm11convert.so include/m11convert.h \
+    lib/pkgconfig/m11convert.pc lib/cmake/m11convert/m11convertConfig.cmake \
+    lib/cmake/m11convert/m11convertConfigVersion.cmake; do
   [ -e "$root/$file" ] || fail "$file is not installed"
 done
 [ "$(readlink "$root/lib/libvs_m11.so")" = libvs_m11.so.1 ] || fail "libvs_m11.so does not point at libvs_m11.so.1"
 readelf -d "$root/lib/libvs_m11.so.1.0.0" | grep -q 'SONAME.*\[libvs_m11\.so\.1\]' || fail "the SONAME is not libvs_m11.so.1"
+readelf -d "$root/lib/libm11convert.so.1.0.0" | grep -q 'SONAME.*\[libm11convert\.so\.1\]' || fail "the SONAME is not libm11convert.so.1"
 
 expect_sample_text() {  # OUTPUT_FILE WHO
   grep -q "Ferry timetable, winter 2026" "$1" || { cat "$1"; fail "$2 did not show the sample's text"; }
@@ -58,4 +63,28 @@ expect_sample_text "$prefix/cmake-host.out" "the CMake package host"
 # The installed m11view finds the installed filter by itself.
 env -u M11VIEW_FILTER "$root/bin/m11view" --format=plain "$sample" > "$prefix/view.out" || fail "the installed m11view failed"
 expect_sample_text "$prefix/view.out" "the installed m11view"
-echo "installed into a temporary prefix and used it: pkg-config, CMake package, m11view"
+
+# The conversion library's example, through pkg-config and the CMake
+# package; the installed library finds the installed filter beside itself.
+[ "$(pkg-config --modversion m11convert)" = 1.0.0 ] || fail "pkg-config does not know m11convert 1.0.0"
+# shellcheck disable=SC2046,SC2086
+"$cc" -std=c11 -Wall -Wextra -Werror $flags -o "$prefix/convert" "$source/doc/convert_example.c" \
+  $(pkg-config --cflags --libs m11convert) -Wl,-rpath,"$(pkg-config --variable=libdir m11convert)" \
+  || fail "the conversion example does not build with pkg-config"
+env -u M11VIEW_FILTER "$prefix/convert" "$sample" plain > "$prefix/convert.out" || fail "the conversion example failed"
+cmp "$prefix/convert.out" "$prefix/view.out" || fail "the conversion example's plain text is not m11view's"
+mkdir "$prefix/convert-project"
+cat > "$prefix/convert-project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(convert_example C)
+find_package(m11convert 1.0 REQUIRED)
+add_executable(convert_example $source/doc/convert_example.c)
+target_link_libraries(convert_example PRIVATE m11convert::m11convert)
+CMAKE
+cmake -S "$prefix/convert-project" -B "$prefix/convert-project/build" -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_PREFIX_PATH="$root" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" > "$prefix/cmake.log" 2>&1 || { cat "$prefix/cmake.log"; fail "find_package(m11convert)"; }
+cmake --build "$prefix/convert-project/build" > "$prefix/build.log" 2>&1 || { cat "$prefix/build.log"; fail "the CMake conversion example does not build"; }
+env -u M11VIEW_FILTER "$prefix/convert-project/build/convert_example" "$sample" odt "$prefix/table.odt" \
+  || fail "the CMake conversion example failed"
+[ -s "$prefix/table.odt" ] || fail "the CMake conversion example wrote no ODT"
+echo "installed into a temporary prefix and used it: pkg-config, CMake package, m11view, m11convert"
