@@ -5,6 +5,7 @@
 #include "codes.h"
 #include "odt_layout.h"
 #include "odt_page_spans.h"
+#include "odt_page_style.h"
 
 namespace m11view {
 namespace {
@@ -12,21 +13,20 @@ namespace {
 using librevenge::RVNGPropertyList;
 using librevenge::RVNGString;
 
-// The document was written for a fixed pitch of ten characters an inch:
-// its tables and columns are lined up with spaces. Its text keeps that
-// pitch in a typewriter face at 12 points; what it sets in the
-// line-drawing font goes in a monospaced face of the same pitch that has
-// every box-drawing piece. Both are fonts that an office suite has on
-// every system it comes to.
-constexpr const char *kTextFontFace = "Liberation Mono";
-constexpr const char *kGraphicsFontFace = "DejaVu Sans Mono";
-constexpr double kFontPoints = 12.0;
+// The document was written for a fixed pitch: its tables, columns and
+// boxes are lined up with spaces and the line-drawing set. Every character
+// goes in one monospaced face, which has every glyph of the character set
+// (the line-drawing, block and symbol ones too, each as tall as the line,
+// so that box lines and bars join from line to line) and an advance of six
+// tenths of an em: at 12 points, ten characters an inch. It comes with an
+// office suite on every system.
+constexpr const char *kFontFace = "Liberation Mono";
 
-RVNGPropertyList spanProperties(uint16_t attributes) {
+RVNGPropertyList spanProperties(uint16_t attributes, double points) {
   RVNGPropertyList p;
   // The generator declares the font face of every font it is given.
-  p.insert("style:font-name", (attributes & kGraphicsFont) != 0 ? kGraphicsFontFace : kTextFontFace);
-  p.insert("fo:font-size", kFontPoints, librevenge::RVNG_POINT);
+  p.insert("style:font-name", kFontFace);
+  p.insert("fo:font-size", points, librevenge::RVNG_POINT);
   if ((attributes & kBold) != 0) p.insert("fo:font-weight", "bold");
   if ((attributes & kItalic) != 0) p.insert("fo:font-style", "italic");
   if ((attributes & kUnderline) != 0) {
@@ -52,7 +52,7 @@ class Generation {
   Generation(OdtDocument &document, const Paper &paper, librevenge::RVNGTextInterface &out)
       : document_(document),
         out_(out),
-        page_(pageLayoutFor(paper, document.marginBase, firstBodyFormat())) {}
+        page_(pageLayoutFor(paper, document.marginBase, firstBodyFormat(), document.formats)) {}
 
   void run(const OdtMetadata &metadata);
 
@@ -184,7 +184,7 @@ void Generation::openSpan(uint16_t attributes) {
   if (spanOpen_) out_.closeSpan();
   spanOpen_ = true;
   spanAttributes_ = attributes;
-  out_.openSpan(spanProperties(attributes));
+  out_.openSpan(spanProperties(attributes, fontPoints(page_)));
 }
 
 void Generation::closeSpan() {
@@ -271,7 +271,8 @@ void generateOdt(OdtDocument &document, const OdtSettings &settings,
 void generateParts(OdtDocument &document, const OdtSettings &settings, OdtParts &parts) {
   OdtGenerator generator;
   generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
-  generator.addDocumentHandler(&parts.styles, ODF_STYLES_XML);
+  PageStyleCompletion styles(parts.styles);
+  generator.addDocumentHandler(&styles, ODF_STYLES_XML);
   generator.addDocumentHandler(&parts.meta, ODF_META_XML);
   generator.addDocumentHandler(&parts.settings, ODF_SETTINGS_XML);
   generator.addDocumentHandler(&parts.manifest, ODF_MANIFEST_XML);
