@@ -16,8 +16,9 @@ the text page's.
                              [--m11write M11WRITE] DOCUMENT...
 
 PROGRAM DIR writes more documents into DIR, whose words are checked too.
-M11WRITE writes the long document from its source; without it, there is
-none.
+M11WRITE writes the long document, and each DOCUMENT that is a source
+(.m11src), from its source; without it, there are none. The long
+documents (whose names begin with "long") are checked on A4 paper too.
 
 Exit status 77 (reported as skipped) when LibreOffice or pdftotext is
 missing.
@@ -90,14 +91,17 @@ def printed_in(word, forms):
     return any(word in form or word.rstrip(CLOSING) in form for form in forms)
 
 
-def convert(m11view, filter_path, document, work):
+def convert(m11view, filter_path, document, work, paper="letter"):
     name = os.path.splitext(os.path.basename(document))[0]
+    if paper != "letter":
+        name += "-" + paper
     odt = os.path.join(work, name + ".odt")
     plain = os.path.join(work, name + ".plain")
     text = os.path.join(work, name + ".txt")
     for fmt, out in (("odt", odt), ("plain", plain), ("text", text)):
         with open(out, "wb") as f:
-            r = subprocess.run([m11view, "--filter=" + filter_path, "--format=" + fmt, document],
+            r = subprocess.run([m11view, "--filter=" + filter_path, "--format=" + fmt,
+                                "--paper=" + paper, document],
                                stdout=f, stderr=subprocess.PIPE, check=False)
         if r.returncode != 0:
             raise RuntimeError("m11view --format=%s %s failed: %s" %
@@ -193,13 +197,17 @@ def long_source():
     return "\n".join(lines) + "\n"
 
 
+def write_document(m11write, source, work):
+    document = os.path.join(work, os.path.splitext(os.path.basename(source))[0] + ".m11")
+    subprocess.run([m11write, "-o", document, source], check=True)
+    return document
+
+
 def write_long_document(m11write, work):
     source = os.path.join(work, "long-pages.m11src")
     with open(source, "w", encoding="utf-8") as f:
         f.write(long_source())
-    document = os.path.join(work, "long-pages.m11")
-    subprocess.run([m11write, "-o", document, source], check=True)
-    return document
+    return write_document(m11write, source, work)
 
 
 def check_document(name, odt, plain, pdf_dir):
@@ -258,10 +266,14 @@ def main(argv):
     shutil.rmtree(work, ignore_errors=True)
     pdf_dir = os.path.join(work, "pdf")
     os.makedirs(pdf_dir)
-    paged = list(documents)
+    # Sources (.m11src) are written with M11WRITE; without it they are left
+    # out.
+    sources = [d for d in documents if d.endswith(".m11src")]
+    documents = [d for d in documents if not d.endswith(".m11src")]
     if m11write is not None:
-        paged.append(write_long_document(m11write, work))
-        documents.append(paged[-1])
+        documents += [write_document(m11write, d, work) for d in sources]
+        documents.append(write_long_document(m11write, work))
+    paged = list(documents)
     if generator is not None:
         generated = os.path.join(work, "documents")
         os.makedirs(generated)
@@ -269,6 +281,11 @@ def main(argv):
         documents += sorted(os.path.join(generated, name) for name in os.listdir(generated))
     converted = [convert(m11view, filter_path, d, work) for d in documents]
     paged_names = set(os.path.splitext(os.path.basename(d))[0] for d in paged)
+    # The long documents on A4 too, whose sheets hold other lines.
+    for d in paged:
+        if os.path.basename(d).startswith("long"):
+            converted.append(convert(m11view, filter_path, d, work, "a4"))
+            paged_names.add(converted[-1][0])
 
     # A profile of its own: LibreOffice refuses to start a second time on
     # one that another run holds.
