@@ -3,6 +3,7 @@
 #include <libodfgen/libodfgen.hxx>
 
 #include "codes.h"
+#include "odt_font.h"
 #include "odt_layout.h"
 #include "odt_page_spans.h"
 #include "odt_page_style.h"
@@ -12,15 +13,6 @@ namespace {
 
 using librevenge::RVNGPropertyList;
 using librevenge::RVNGString;
-
-// The document was written for a fixed pitch: its tables, columns and
-// boxes are lined up with spaces and the line-drawing set. Every character
-// goes in one monospaced face, which has every glyph of the character set
-// (the line-drawing, block and symbol ones too, each as tall as the line,
-// so that box lines and bars join from line to line) and an advance of six
-// tenths of an em: at 12 points, ten characters an inch. It comes with an
-// office suite on every system.
-constexpr const char *kFontFace = "Liberation Mono";
 
 RVNGPropertyList spanProperties(uint16_t attributes, double points) {
   RVNGPropertyList p;
@@ -47,17 +39,30 @@ RVNGPropertyList spanProperties(uint16_t attributes, double points) {
 // written once for every page style, and kept.)
 void releaseContent(OdtParagraph &paragraph) { std::vector<OdtPiece>().swap(paragraph.pieces); }
 
+const ParagraphFormat &firstBodyFormat(const OdtDocument &document) {
+  static const ParagraphFormat kDefault;
+  const OdtParagraph *first = nullptr;
+  if (!document.body.empty()) first = &document.body.front();
+  for (const OdtSubdocument &s : document.subdocuments) {
+    if (first == nullptr && !s.paragraphs.empty()) first = &s.paragraphs.front();
+  }
+  return first != nullptr && first->format < document.formats.size()
+             ? document.formats[first->format]
+             : kDefault;
+}
+
+PageLayout pageLayoutOf(const OdtDocument &document, const Paper &paper) {
+  return pageLayoutFor(paper, document.marginBase, firstBodyFormat(document), document.formats);
+}
+
 class Generation {
  public:
-  Generation(OdtDocument &document, const Paper &paper, librevenge::RVNGTextInterface &out)
-      : document_(document),
-        out_(out),
-        page_(pageLayoutFor(paper, document.marginBase, firstBodyFormat(), document.formats)) {}
+  Generation(OdtDocument &document, const PageLayout &page, librevenge::RVNGTextInterface &out)
+      : document_(document), out_(out), page_(page) {}
 
   void run(const OdtMetadata &metadata);
 
  private:
-  const ParagraphFormat &firstBodyFormat() const;
   void writeMetadata(const OdtMetadata &metadata);
   void writePageSpan(const PageSpan &span, size_t endParagraph);
   void writePageParts(int32_t kind, const std::array<const OdtSubdocument *, 2> &parts);
@@ -80,18 +85,6 @@ class Generation {
   // such a space goes out as an element of its own.
   bool spaceWouldFold_ = true;
 };
-
-const ParagraphFormat &Generation::firstBodyFormat() const {
-  static const ParagraphFormat kDefault;
-  const OdtParagraph *first = nullptr;
-  if (!document_.body.empty()) first = &document_.body.front();
-  for (const OdtSubdocument &s : document_.subdocuments) {
-    if (first == nullptr && !s.paragraphs.empty()) first = &s.paragraphs.front();
-  }
-  return first != nullptr && first->format < document_.formats.size()
-             ? document_.formats[first->format]
-             : kDefault;
-}
 
 void Generation::writeMetadata(const OdtMetadata &metadata) {
   RVNGPropertyList meta;
@@ -265,18 +258,19 @@ void Generation::writeNote(const OdtSubdocument &note) {
 
 void generateOdt(OdtDocument &document, const OdtSettings &settings,
                  librevenge::RVNGTextInterface &generator) {
-  Generation(document, settings.paper, generator).run(settings.metadata);
+  Generation(document, pageLayoutOf(document, settings.paper), generator).run(settings.metadata);
 }
 
 void generateParts(OdtDocument &document, const OdtSettings &settings, OdtParts &parts) {
   OdtGenerator generator;
   generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
-  PageStyleCompletion styles(parts.styles);
+  const PageLayout page = pageLayoutOf(document, settings.paper);
+  PageStyleCompletion styles(parts.styles, fontPoints(page));
   generator.addDocumentHandler(&styles, ODF_STYLES_XML);
   generator.addDocumentHandler(&parts.meta, ODF_META_XML);
   generator.addDocumentHandler(&parts.settings, ODF_SETTINGS_XML);
   generator.addDocumentHandler(&parts.manifest, ODF_MANIFEST_XML);
-  generateOdt(document, settings, generator);
+  Generation(document, page, generator).run(settings.metadata);
 }
 
 }  // namespace m11view

@@ -465,6 +465,20 @@ TEST_F(Odt, TheHeaderFooterAndNotesTakeTheSheetsLines) {
                                "style:distance-before-sep=\"0.0764in\" style:line-style=\"solid\" "
                                "style:rel-width=\"29.3578%\" style:width=\"0.0139in\"/>"))
       << styles;
+  // A note's number, in the body and before the note, in the page's face,
+  // each digit spaced out to a column (7.2 points, of which the digit at
+  // 58 % takes 4.176), and a space after it before the note's text.
+  for (const char *style : {"Footnote_anchor", "Footnote_Symbol"}) {
+    EXPECT_TRUE(contains(styleNamed(styles, style),
+                         "<style:text-properties fo:font-size=\"12.0000pt\" "
+                         "fo:letter-spacing=\"3.0240pt\" style:font-name=\"Liberation Mono\" "
+                         "style:text-position=\"super 58%\"/>"))
+        << styleNamed(styles, style);
+  }
+  EXPECT_TRUE(std::regex_search(
+      styles, std::regex("<text:notes-configuration [^>]*style:num-suffix=\" \"[^>]*"
+                         "text:note-class=\"footnote\"")))
+      << styles;
 }
 
 // A text area wider than the paper keeps its lines: the page is set at the
