@@ -5,8 +5,9 @@
 #include <string>
 
 #include "line_layout.h"
-#include "paginator.h"
+#include "odt_font.h"
 #include "odt_xml.h"
+#include "paginator.h"
 #include "utf8.h"
 
 namespace m11view {
@@ -57,9 +58,9 @@ int rightEdgeColumn(const ParagraphFormat &format, const PageLayout &page) {
   return column(int64_t{format.marginRight} + page.shift) - column(std::max(format.indentRight, 0));
 }
 
-// The smallest pitch at which the widest text area, `rightColumn`, ends on
-// the paper; the smallest of all when none does (the lines then wrap at
-// the paper's edge).
+// The widest pitch (the fewest characters to the inch) at which the widest
+// text area, `rightColumn`, ends on the paper; the narrowest when none
+// does (the lines then wrap at the paper's edge).
 int pitchFor(const Paper &paper, int rightColumn) {
   for (int pitch : kPitches) {
     if (int64_t{rightColumn} * kTwipsPerInch / pitch + roomPastTheEdge(pitch) <= paper.width) {
@@ -171,7 +172,8 @@ PageLayout pageLayoutFor(const Paper &paper, int32_t marginBase, const Paragraph
   return page;
 }
 
-double fontPoints(const PageLayout &page) { return kLinePoints * 10 / page.pitch; }
+// A column of the pitch is one advance of the face.
+double fontPoints(const PageLayout &page) { return 72.0 / page.pitch / kFaceAdvance; }
 
 RVNGPropertyList pageProperties(const PageLayout &page) {
   RVNGPropertyList p;

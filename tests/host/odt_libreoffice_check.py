@@ -123,6 +123,20 @@ def pdf_pages(pdf):
     return int(match.group(1)) if match else None
 
 
+# The face the ODT is set in; another one that LibreOffice puts in its
+# place has other metrics, and other pages.
+FONT = "Liberation Mono"
+
+
+def have_font():
+    """Whether fontconfig knows the face; true where there is no fc-list to
+    ask."""
+    if shutil.which("fc-list") is None:
+        return True
+    r = subprocess.run(["fc-list", FONT], capture_output=True, check=False)
+    return bool(r.stdout.strip())
+
+
 def check_pages(name, text, pdf_dir):
     """Problems with the page count of one document's PDF."""
     pdf = os.path.join(pdf_dir, name + ".pdf")
@@ -281,6 +295,9 @@ def main(argv):
         documents += sorted(os.path.join(generated, name) for name in os.listdir(generated))
     converted = [convert(m11view, filter_path, d, work) for d in documents]
     paged_names = set(os.path.splitext(os.path.basename(d))[0] for d in paged)
+    if not have_font():
+        print("page counts not checked: no %s (Debian: apt-get install fonts-liberation2)" % FONT)
+        paged, paged_names = [], set()
     # The long documents on A4 too, whose sheets hold other lines.
     for d in paged:
         if os.path.basename(d).startswith("long"):
