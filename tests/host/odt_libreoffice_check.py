@@ -23,6 +23,7 @@ documents (whose names begin with "long") are checked on A4 paper too.
 Exit status 77 (reported as skipped) when LibreOffice or pdftotext is
 missing.
 """
+import html
 import os
 import re
 import shutil
@@ -123,6 +124,59 @@ def pdf_pages(pdf):
     return int(match.group(1)) if match else None
 
 
+# The samples whose every line LibreOffice sets on the row of the text
+# page, word for word: they have no comments (which take rows on the text
+# page only), no double spacing (whose text LibreOffice sets at the foot
+# of its two rows) and no fields (whose text differs).
+ROW_FOR_ROW = ("letter", "symbols", "table", "long-pages", "long-pages-a4")
+# The text page's marks of footnotes, which the PDF holds as digits; on
+# both sides, as the text may hold such characters of its own.
+SUPERSCRIPTS = str.maketrans("\u2070\u00b9\u00b2\u00b3\u2074\u2075\u2076\u2077\u2078\u2079",
+                             "0123456789")
+# The rule above the notes, which the PDF draws as a line.
+NOTE_RULE = re.compile("^\u2500+$")
+POINTS_PER_LINE = 12
+
+
+def pdf_rows(pdf):
+    """The words of each page of the PDF, joined without spaces, by the row
+    of 12 points on which their middle stands: {page: {row: text}}."""
+    r = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, check=False)
+    word = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">(.*)</word>')
+    pages, page = [], None
+    for line in r.stdout.decode("utf-8", errors="replace").splitlines():
+        if "<page " in line:
+            page = {}
+            pages.append(page)
+        match = word.search(line)
+        if match and page is not None:
+            x, top, bottom = (float(v) for v in match.groups()[:3])
+            row = int((top + bottom) / 2 // POINTS_PER_LINE)
+            page.setdefault(row, []).append((x, html.unescape(match.group(4))))
+    return [{row: "".join(w for _, w in sorted(words)).translate(SUPERSCRIPTS)
+             for row, words in p.items()} for p in pages]
+
+
+def check_rows(name, text, pdf_dir):
+    """Problems with the rows on which the PDF sets each line of the text
+    page."""
+    with open(text, encoding="utf-8") as f:
+        sheets = f.read().split("\f")
+    printed = pdf_rows(os.path.join(pdf_dir, name + ".pdf"))
+    problems = []
+    for number, (sheet, page) in enumerate(zip(sheets, printed), 1):
+        rows = {row: re.sub(r"\s+", "", line).translate(SUPERSCRIPTS)
+                for row, line in enumerate(sheet.split("\n"))}
+        rows = {row: line for row, line in rows.items() if line and not NOTE_RULE.match(line)}
+        for row in sorted(set(rows) | set(page)):
+            if rows.get(row) != page.get(row):
+                problems.append("%s: page %d, row %d: the text page has %r, the PDF %r" %
+                                (name, number, row, rows.get(row), page.get(row)))
+    if not problems:
+        print("%s: every line on the text page's row" % name)
+    return problems
+
+
 # The face the ODT is set in; another one that LibreOffice puts in its
 # place has other metrics, and other pages.
 FONT = "Liberation Mono"
@@ -151,9 +205,11 @@ def check_pages(name, text, pdf_dir):
 
 # The long document: paragraphs of prose that cross page ends, running
 # headers and footers with the page number (number 1 on odd pages, number
-# 2 on even ones), footnotes, tables drawn with the line-drawing set,
-# double spacing, page breaks, and at the end a ruler whose right margin
-# lies past the paper's edge.
+# 2 on even ones), footnotes, tables drawn with the line-drawing set, page
+# breaks, and at the end a ruler whose right margin lies past the paper's
+# edge. It has no double spacing, comments or date fields, so that every
+# line of it must stand on the text page's row; and few page breaks, so
+# that a line lost or gained on any page shows in the page count.
 WORDS = ("ledger ferry invoice parcel quarter warehouse carrier ream stapler "
          "pencil budget harbour minutes clause").split()
 
@@ -185,8 +241,7 @@ def long_source():
     ]
     body = ".ruler [ 10....B..........................................................J"
     boxed = ".ruler [ 10.B...........T...........T...........T............................R"
-    double = ".ruler [ 20....B..........................................................J"
-    for n in range(1, 121):
+    for n in range(1, 301):
         if n % 15 == 0:
             lines.append(boxed)
             lines += table(n)
@@ -195,18 +250,15 @@ def long_source():
         if n % 9 == 0:
             text += " {footnote}Note %d: %s.{/footnote} The item goes on after its note, %s." % (
                 n, prose(n + 3, 10 + n % 25), prose(n + 5, 12))
-        if n % 11 == 0:
-            lines += [double, text, body]
-        else:
-            lines.append(text)
+        lines.append(text)
         if n % 4 == 0:
             lines.append("")
-        if n % 40 == 0:
+        if n in (40, 41):
             lines.append("{page}")
     # A ruler that takes the text past the paper: the page is set at the
     # pitch that holds its lines whole.
     lines.append(".ruler [ 10....B" + "." * 80 + "J")
-    for n in range(121, 141):
+    for n in range(301, 321):
         lines.append("Wide item %d. %s." % (n, prose(n, 30 + n % 17)))
     return "\n".join(lines) + "\n"
 
@@ -323,6 +375,8 @@ def main(argv):
         problems += check_document(name, odt, plain, pdf_dir)
         if name in paged_names:
             problems += check_pages(name, text, pdf_dir)
+        if name in ROW_FOR_ROW and paged_names:
+            problems += check_rows(name, text, pdf_dir)
     for p in problems:
         print(p)
     if problems:
