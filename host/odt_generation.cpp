@@ -39,6 +39,8 @@ RVNGPropertyList spanProperties(uint16_t attributes, double points) {
 // written once for every page style, and kept.)
 void releaseContent(OdtParagraph &paragraph) { std::vector<OdtPiece>().swap(paragraph.pieces); }
 
+// The layout that decides where the text lies on the paper: the first
+// body paragraph's, or a subdocument's when the body has none.
 const ParagraphFormat &firstBodyFormat(const OdtDocument &document) {
   static const ParagraphFormat kDefault;
   const OdtParagraph *first = nullptr;
@@ -51,6 +53,8 @@ const ParagraphFormat &firstBodyFormat(const OdtDocument &document) {
              : kDefault;
 }
 
+// One page geometry for the whole document: the pitch is chosen once every
+// layout of it is known.
 PageLayout pageLayoutOf(const OdtDocument &document, const Paper &paper) {
   return pageLayoutFor(paper, document.marginBase, firstBodyFormat(document), document.formats);
 }
