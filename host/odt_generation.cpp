@@ -3,8 +3,10 @@
 #include <libodfgen/libodfgen.hxx>
 
 #include "codes.h"
+#include "odt_font.h"
 #include "odt_layout.h"
 #include "odt_page_spans.h"
+#include "odt_page_style.h"
 
 namespace m11view {
 namespace {
@@ -12,21 +14,11 @@ namespace {
 using librevenge::RVNGPropertyList;
 using librevenge::RVNGString;
 
-// The document was written for a fixed pitch of ten characters an inch:
-// its tables and columns are lined up with spaces. Its text keeps that
-// pitch in a typewriter face at 12 points; what it sets in the
-// line-drawing font goes in a monospaced face of the same pitch that has
-// every box-drawing piece. Both are fonts that an office suite has on
-// every system it comes to.
-constexpr const char *kTextFontFace = "Liberation Mono";
-constexpr const char *kGraphicsFontFace = "DejaVu Sans Mono";
-constexpr double kFontPoints = 12.0;
-
-RVNGPropertyList spanProperties(uint16_t attributes) {
+RVNGPropertyList spanProperties(uint16_t attributes, double points) {
   RVNGPropertyList p;
   // The generator declares the font face of every font it is given.
-  p.insert("style:font-name", (attributes & kGraphicsFont) != 0 ? kGraphicsFontFace : kTextFontFace);
-  p.insert("fo:font-size", kFontPoints, librevenge::RVNG_POINT);
+  p.insert("style:font-name", kFontFace);
+  p.insert("fo:font-size", points, librevenge::RVNG_POINT);
   if ((attributes & kBold) != 0) p.insert("fo:font-weight", "bold");
   if ((attributes & kItalic) != 0) p.insert("fo:font-style", "italic");
   if ((attributes & kUnderline) != 0) {
@@ -47,17 +39,34 @@ RVNGPropertyList spanProperties(uint16_t attributes) {
 // written once for every page style, and kept.)
 void releaseContent(OdtParagraph &paragraph) { std::vector<OdtPiece>().swap(paragraph.pieces); }
 
+// The layout that decides where the text lies on the paper: the first
+// body paragraph's, or a subdocument's when the body has none.
+const ParagraphFormat &firstBodyFormat(const OdtDocument &document) {
+  static const ParagraphFormat kDefault;
+  const OdtParagraph *first = nullptr;
+  if (!document.body.empty()) first = &document.body.front();
+  for (const OdtSubdocument &s : document.subdocuments) {
+    if (first == nullptr && !s.paragraphs.empty()) first = &s.paragraphs.front();
+  }
+  return first != nullptr && first->format < document.formats.size()
+             ? document.formats[first->format]
+             : kDefault;
+}
+
+// One page geometry for the whole document: the pitch is chosen once every
+// layout of it is known.
+PageLayout pageLayoutOf(const OdtDocument &document, const Paper &paper) {
+  return pageLayoutFor(paper, document.marginBase, firstBodyFormat(document), document.formats);
+}
+
 class Generation {
  public:
-  Generation(OdtDocument &document, const Paper &paper, librevenge::RVNGTextInterface &out)
-      : document_(document),
-        out_(out),
-        page_(pageLayoutFor(paper, document.marginBase, firstBodyFormat())) {}
+  Generation(OdtDocument &document, const PageLayout &page, librevenge::RVNGTextInterface &out)
+      : document_(document), out_(out), page_(page) {}
 
   void run(const OdtMetadata &metadata);
 
  private:
-  const ParagraphFormat &firstBodyFormat() const;
   void writeMetadata(const OdtMetadata &metadata);
   void writePageSpan(const PageSpan &span, size_t endParagraph);
   void writePageParts(int32_t kind, const std::array<const OdtSubdocument *, 2> &parts);
@@ -80,18 +89,6 @@ class Generation {
   // such a space goes out as an element of its own.
   bool spaceWouldFold_ = true;
 };
-
-const ParagraphFormat &Generation::firstBodyFormat() const {
-  static const ParagraphFormat kDefault;
-  const OdtParagraph *first = nullptr;
-  if (!document_.body.empty()) first = &document_.body.front();
-  for (const OdtSubdocument &s : document_.subdocuments) {
-    if (first == nullptr && !s.paragraphs.empty()) first = &s.paragraphs.front();
-  }
-  return first != nullptr && first->format < document_.formats.size()
-             ? document_.formats[first->format]
-             : kDefault;
-}
 
 void Generation::writeMetadata(const OdtMetadata &metadata) {
   RVNGPropertyList meta;
@@ -184,7 +181,7 @@ void Generation::openSpan(uint16_t attributes) {
   if (spanOpen_) out_.closeSpan();
   spanOpen_ = true;
   spanAttributes_ = attributes;
-  out_.openSpan(spanProperties(attributes));
+  out_.openSpan(spanProperties(attributes, fontPoints(page_)));
 }
 
 void Generation::closeSpan() {
@@ -269,17 +266,19 @@ void Generation::writeNote(const OdtSubdocument &note) {
 
 void generateOdt(OdtDocument &document, const OdtSettings &settings,
                  librevenge::RVNGTextInterface &generator) {
-  Generation(document, settings.paper, generator).run(settings.metadata);
+  Generation(document, pageLayoutOf(document, settings.paper), generator).run(settings.metadata);
 }
 
 void generateParts(OdtDocument &document, const OdtSettings &settings, OdtParts &parts) {
   OdtGenerator generator;
   generator.addDocumentHandler(&parts.content, ODF_CONTENT_XML);
-  generator.addDocumentHandler(&parts.styles, ODF_STYLES_XML);
+  const PageLayout page = pageLayoutOf(document, settings.paper);
+  PageStyleCompletion styles(parts.styles, fontPoints(page));
+  generator.addDocumentHandler(&styles, ODF_STYLES_XML);
   generator.addDocumentHandler(&parts.meta, ODF_META_XML);
   generator.addDocumentHandler(&parts.settings, ODF_SETTINGS_XML);
   generator.addDocumentHandler(&parts.manifest, ODF_MANIFEST_XML);
-  generateOdt(document, settings, generator);
+  Generation(document, page, generator).run(settings.metadata);
 }
 
 }  // namespace m11view

@@ -454,25 +454,120 @@ TEST_F(Odt, ParagraphsKeepTheirMarginsIndentsAlignmentAndSpacing) {
                             rulerLine("20", {{6, 'L'}, {10, 'B'}, {60, '<'}, {64, 'J'}}) +
                             "Justified and double spaced\n"));
   const std::string styles = part(entries, "styles.xml");
-  // The first body paragraph's margins are the page's: 1.2 in on the left,
-  // 8.5 - (1.2 + 6.6) in on the right.
-  EXPECT_TRUE(std::regex_search(styles, std::regex("<style:page-layout-properties[^>]*fo:margin-left="
-                                                   "\"1.2000in\" fo:margin-right=\"0.7000in\"[^>]*"
-                                                   "fo:page-height=\"11.0000in\" fo:page-width=\"8.5000in\"")))
+  // The page's text area runs from the leftmost to the rightmost margin,
+  // 1.2 in to 7.8 in, and an eighth of a column further (the face's
+  // advance is a shade over a tenth of an inch); 3 lines of 12 points at
+  // the top and the bottom, as on the sheet.
+  EXPECT_TRUE(std::regex_search(styles, std::regex("<style:page-layout-properties fo:margin-bottom="
+                                                   "\"0.5000in\" fo:margin-left=\"1.2000in\" "
+                                                   "fo:margin-right=\"0.6875in\" fo:margin-top="
+                                                   "\"0.5000in\" fo:page-height=\"11.0000in\" "
+                                                   "fo:page-width=\"8.5000in\"")))
       << styles;
   const std::string content = part(entries, "content.xml");
+  // Lines of a fixed 12 points, no space between paragraphs, and every
+  // line free to end a page, as on the sheet.
   const std::string title = styleHolding(content, "text:p", "Title<");
-  EXPECT_TRUE(contains(title, "fo:line-height=\"100.0000%\" fo:margin-left=\"0.0000in\" "
-                              "fo:margin-right=\"0.0000in\" fo:text-align=\"center\" "
-                              "fo:text-indent=\"0.0000in\""))
+  EXPECT_TRUE(contains(title, "fo:line-height=\"12.0000pt\" fo:margin-bottom=\"0.0000in\" "
+                              "fo:margin-left=\"0.0000in\" fo:margin-right=\"0.0000in\" "
+                              "fo:margin-top=\"0.0000in\" fo:orphans=\"0\" fo:text-align=\"center\" "
+                              "fo:text-indent=\"0.0000in\" fo:widows=\"0\""))
       << title;
   // Left indent 0.6 in, the first line 0.4 in further in; the right indent
-  // at 6.0 in lies 0.6 in inside the page's right margin.
+  // at 6.0 in lies 0.6 in inside the right margin. Double spacing is a line
+  // and a blank line: 24 points.
   const std::string body = styleHolding(content, "text:p", "Justified and double spaced<");
-  EXPECT_TRUE(contains(body, "fo:line-height=\"200.0000%\" fo:margin-left=\"0.6000in\" "
-                             "fo:margin-right=\"0.6000in\" fo:text-align=\"justify\" "
+  EXPECT_TRUE(contains(body, "fo:line-height=\"24.0000pt\" fo:margin-bottom=\"0.0000in\" "
+                             "fo:margin-left=\"0.6000in\" fo:margin-right=\"0.6000in\" "
+                             "fo:margin-top=\"0.0000in\" fo:orphans=\"0\" fo:text-align=\"justify\" "
                              "fo:text-indent=\"0.4000in\""))
       << body;
+}
+
+// The line spacing of a ruler as the text page counts it: a blank line for
+// each 240 above single, at most 4; less than single is single.
+TEST_F(Odt, LineHeightsAreTheSheetsLines) {
+  const struct {
+    const char *digits;
+    const char *height;
+  } cases[] = {{"00", "12.0000pt"}, {"10", "12.0000pt"}, {"15", "12.0000pt"},
+               {"20", "24.0000pt"}, {"30", "36.0000pt"}, {"99", "60.0000pt"}};
+  for (const auto &c : cases) {
+    const std::string content =
+        part(package(odtdoc::build(rulerLine(c.digits, {{60, 'R'}}) + "Spaced\n")), "content.xml");
+    EXPECT_TRUE(contains(styleHolding(content, "text:p", "Spaced<"),
+                         std::string("fo:line-height=\"") + c.height + "\""))
+        << c.digits << ": " << styleHolding(content, "text:p", "Spaced<");
+  }
+}
+
+// The header and the footer are set one blank line apart from the body,
+// and the rule above the notes takes one line, as on the sheet.
+TEST_F(Odt, TheHeaderFooterAndNotesTakeTheSheetsLines) {
+  const std::string styles = part(sample("report.m11"), "styles.xml");
+  EXPECT_TRUE(contains(styles, "<style:header-style><style:header-footer-properties "
+                               "fo:margin-bottom=\"0.1667in\" fo:min-height=\"0.0000in\" "
+                               "style:dynamic-spacing=\"false\"/></style:header-style>"
+                               "<style:footer-style><style:header-footer-properties "
+                               "fo:margin-top=\"0.1667in\" fo:min-height=\"0.0000in\" "
+                               "style:dynamic-spacing=\"false\"/></style:footer-style>"
+                               "</style:page-layout>"))
+      << styles;
+  // 110 + 20 + 110 twips: 12 points. The rule is 20 columns of the page's
+  // 6.81 in (1.2 in to 8.0 in and an eighth of a column).
+  EXPECT_TRUE(contains(styles, "<style:footnote-sep style:adjustment=\"left\" style:color=\"#000000\" "
+                               "style:distance-after-sep=\"0.0764in\" "
+                               "style:distance-before-sep=\"0.0764in\" style:line-style=\"solid\" "
+                               "style:rel-width=\"29.3578%\" style:width=\"0.0139in\"/>"))
+      << styles;
+  // A note's number, in the body and before the note, in the page's face,
+  // each digit spaced out to a column (7.2 points, of which the digit at
+  // 58 % takes 4.176), and a space after it before the note's text.
+  for (const char *style : {"Footnote_anchor", "Footnote_Symbol"}) {
+    EXPECT_TRUE(contains(styleNamed(styles, style),
+                         "<style:text-properties fo:font-size=\"12.0000pt\" "
+                         "fo:letter-spacing=\"3.0240pt\" style:font-name=\"Liberation Mono\" "
+                         "style:text-position=\"super 58%\"/>"))
+        << styleNamed(styles, style);
+  }
+  EXPECT_TRUE(std::regex_search(
+      styles, std::regex("<text:notes-configuration [^>]*style:num-suffix=\" \"[^>]*"
+                         "text:note-class=\"footnote\"")))
+      << styles;
+}
+
+// A text area wider than the paper keeps its lines: the page is set at the
+// pitch that puts the widest area of the document on the paper, the font
+// size with it, and every position in the document's own columns.
+TEST_F(Odt, TextWiderThanThePaperIsSetAtThePitchThatFitsIt) {
+  const struct {
+    int rightMargin;  // the ruler's column, from the margin base of one inch
+    const char *fontSize;
+    const char *pageMarginLeft;  // one inch, ten columns, at the pitch
+    const char *tabStop;         // nine columns from the left margin
+  } cases[] = {
+      {74, "12.0000pt", "1.0000in", "0.9000in"},  // to column 84: ten to the inch
+      {75, "10.0000pt", "0.8333in", "0.7500in"},  // column 85 is the paper's edge
+      {90, "10.0000pt", "0.8333in", "0.7500in"},  // 100 columns at 12 to the inch
+      {110, "8.0000pt", "0.6667in", "0.6000in"},  // 120 columns at 15
+      {130, "7.0588pt", "0.5882in", "0.5292in"},  // 140 columns at 17
+  };
+  for (const auto &c : cases) {
+    // A usual first paragraph; the wide ruler comes later.
+    const std::vector<Entry> entries = package(odtdoc::build(
+        ".margin 10\n" + rulerLine("10", {{60, 'R'}}) + "First\n" +
+        rulerLine("10", {{9, 'T'}, {c.rightMargin, 'R'}}) + "a{tab}b\n"));
+    const std::string content = part(entries, "content.xml");
+    EXPECT_TRUE(contains(styleHolding(content, "text:span", "First<"),
+                         std::string("fo:font-size=\"") + c.fontSize + "\""))
+        << c.rightMargin << ": " << styleHolding(content, "text:span", "First<");
+    EXPECT_TRUE(contains(part(entries, "styles.xml"),
+                         std::string("fo:margin-left=\"") + c.pageMarginLeft + "\""))
+        << c.rightMargin;
+    EXPECT_TRUE(contains(styleHolding(content, "text:p", "a<"),
+                         std::string("style:position=\"") + c.tabStop + "\""))
+        << c.rightMargin << ": " << styleHolding(content, "text:p", "a<");
+  }
 }
 
 TEST_F(Odt, ThePaperIsLetterOrTheOneAskedFor) {
@@ -489,8 +584,9 @@ TEST_F(Odt, MarginsOffThePaperArePlacedOnIt) {
   const std::string styles = part(
       package(odtdoc::build(".margin 90\n" + rulerLine("10", {{20, 'R'}}) + "Far right\n")),
       "styles.xml");
-  // A 2 in wide area 9 in from the edge moves to 1 in.
-  EXPECT_TRUE(contains(styles, "fo:margin-left=\"1.0000in\" fo:margin-right=\"5.5000in\""))
+  // A 2 in wide area 9 in from the edge moves to 1 in (and an eighth of a
+  // column past its right edge).
+  EXPECT_TRUE(contains(styles, "fo:margin-left=\"1.0000in\" fo:margin-right=\"5.4875in\""))
       << styles;
 }
 
@@ -515,7 +611,7 @@ TEST_F(Odt, TabStopsKeepTheirKindPositionAndLeader) {
       << style;
 }
 
-TEST_F(Odt, AttributesBecomeTextPropertiesAndTheGraphicsFontAMonospacedFace) {
+TEST_F(Odt, AttributesBecomeTextPropertiesInOneMonospacedFace) {
   const std::string content = part(
       package(odtdoc::build("{b}bold{/b} {i}italic{/i} {u}under{/u} {s}struck{/s} {g}┌─┐{/g} {b}{i}both{/i}{/b}\n")),
       "content.xml");
@@ -527,7 +623,7 @@ TEST_F(Odt, AttributesBecomeTextPropertiesAndTheGraphicsFontAMonospacedFace) {
       {"italic", {"fo:font-style=\"italic\""}},
       {"under", {"style:text-underline-style=\"solid\"", "style:text-underline-type=\"single\""}},
       {"struck", {"style:text-line-through-style=\"solid\""}},
-      {"┌─┐", {"style:font-name=\"DejaVu Sans Mono\""}},
+      {"┌─┐", {"style:font-name=\"Liberation Mono\"", "fo:font-size=\"12.0000pt\""}},
       {"both", {"fo:font-weight=\"bold\"", "fo:font-style=\"italic\""}},
       {" ", {"style:font-name=\"Liberation Mono\"", "fo:font-size=\"12.0000pt\""}},
   };
@@ -536,9 +632,11 @@ TEST_F(Odt, AttributesBecomeTextPropertiesAndTheGraphicsFontAMonospacedFace) {
     for (const char *property : c.properties) EXPECT_TRUE(contains(style, property)) << c.text << ": " << style;
   }
   EXPECT_FALSE(contains(styleHolding(content, "text:span", "italic<"), "font-weight"));
-  // Declared, so that it is a font face an office suite can look up.
-  EXPECT_TRUE(contains(content, "<style:font-face style:name=\"DejaVu Sans Mono\" "
-                                "svg:font-family=\"DejaVu Sans Mono\"/>"));
+  // Declared, so that it is a font face an office suite can look up; the
+  // line-drawing set has no face of its own, whose advance would differ.
+  EXPECT_TRUE(contains(content, "<style:font-face style:name=\"Liberation Mono\" "
+                                "svg:font-family=\"Liberation Mono\"/>"));
+  EXPECT_FALSE(contains(content, "DejaVu"));
 }
 
 // ---- text that XML cannot carry as it is -----------------------------------
