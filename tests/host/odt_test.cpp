@@ -434,17 +434,18 @@ TEST_F(Odt, APartOfAParagraphOnANewLineHasNoFirstLineIndent) {
       package(odtdoc::build(rulerLine("10", {{4, 'L'}, {8, 'B'}, {60, 'R'}}) +
                             "First part{page}second part\nHead<BH=1>Text<EH=1>after header\n")),
       "content.xml");
+  // The first line starts at the first-line indent, the part on a new
+  // line at the left indent.
+  const auto indents = [&](const char *holding, const char *textIndent) {
+    const std::string style = styleHolding(content, "text:p", holding);
+    return contains(style, "fo:margin-left=\"0.4000in\"") &&
+           contains(style, "fo:margin-right=\"0.0000in\"") && contains(style, textIndent);
+  };
   for (const char *first : {"First part<", "Head<"}) {
-    EXPECT_TRUE(contains(styleHolding(content, "text:p", first),
-                         "fo:margin-left=\"0.4000in\" fo:margin-right=\"0.0000in\" "
-                         "fo:text-indent=\"0.4000in\""))
-        << first << content;
+    EXPECT_TRUE(indents(first, "fo:text-indent=\"0.4000in\"")) << first << content;
   }
   for (const char *next : {"second part<", "after header<"}) {
-    EXPECT_TRUE(contains(styleHolding(content, "text:p", next),
-                         "fo:margin-left=\"0.4000in\" fo:margin-right=\"0.0000in\" "
-                         "fo:text-indent=\"0.0000in\""))
-        << next << content;
+    EXPECT_TRUE(indents(next, "fo:text-indent=\"0.0000in\"")) << next << content;
   }
 }
 
