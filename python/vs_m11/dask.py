@@ -164,14 +164,15 @@ def m11_files(paths: Paths, include: Sequence[str] = (), exclude: Sequence[str] 
 
 # ---- paragraph records as a bag --------------------------------------------
 
-def _paragraphs_of(path: str, options: dict[str, Any]) -> Iterator[dict[str, Any]]:
+def _paragraphs_of(file: tuple[str, str], options: dict[str, Any]) -> Iterator[dict[str, Any]]:
+    shown, path = file
     with Document(path, **options) as document:
         for record in document.paragraphs():
-            record["path"] = path
+            record["path"] = shown
             yield record
 
 
-def _bag_of_files(files: list[str]) -> dask.bag.Bag:
+def _bag_of_files(files: list[tuple[str, str]]) -> dask.bag.Bag:
     cores = os.cpu_count() or 1
     partitions = max(1, min(len(files), cores * _TASKS_PER_CORE))
     return dask.bag.from_sequence(files, npartitions=partitions) if files else dask.bag.from_sequence([], npartitions=1)
@@ -187,7 +188,9 @@ def read_m11(paths: Paths, *, include: Sequence[str] = (), exclude: Sequence[str
     Options: strict and title, as for vs_m11.read. The records of one file
     stay together and in order.
     """
-    files = m11_files(paths, include, exclude)
+    # A worker's current directory is not the caller's: it opens the files
+    # by absolute path, and the records show them as given.
+    files = [(path, os.path.abspath(path)) for path in m11_files(paths, include, exclude)]
     return _bag_of_files(files).map(_paragraphs_of, options).flatten()
 
 
@@ -282,6 +285,13 @@ class _Job:
     mirror: bytes
     problem: str = ""
     options: dict[str, Any] = field(default_factory=dict)
+    # Where the work is done: the paths above made absolute, since a
+    # worker's current directory is not the caller's. The report shows them
+    # as given.
+    base: bytes = b""
+
+    def here(self, path: bytes) -> bytes:
+        return path if path.startswith(b"/") else self.base + b"/" + path
 
 
 def _path_members(path: bytes) -> dict[str, Any]:
@@ -341,29 +351,31 @@ def _make_mirror(dest: bytes, relative: bytes) -> None:
 
 def _convert_job(job: _Job, format: str) -> dict[str, Any]:
     """Converts one file of the tree and gives its report record; never raises for the file's own faults."""
+    path = job.here(job.path)
     if job.problem:
-        return report_record(job.path, size=_size_on_disk(job.path), error=job.problem)
+        return report_record(job.path, size=_size_on_disk(path), error=job.problem)
     try:
-        _make_mirror(job.dest, job.mirror)
+        _make_mirror(job.here(job.dest), job.mirror)
     except (OSError, Error) as error:
-        return report_record(job.path, size=_size_on_disk(job.path), error=str(error))
-    source = Input(path=job.path)
+        return report_record(job.path, size=_size_on_disk(path), error=str(error))
+    source = Input(path=path, name=display_name(job.path))
     try:
         with source.open() as document:
             looks, reason = document.verdict()
     except OSError as error:
-        return report_record(job.path, size=_size_on_disk(job.path), error=error.strerror)
+        return report_record(job.path, size=_size_on_disk(path), error=error.strerror)
     except Error as error:
-        return report_record(job.path, size=_size_on_disk(job.path), error=error.message)
-    sha256, size = _digest(job.path)
+        return report_record(job.path, size=_size_on_disk(path), error=error.message)
+    sha256, size = _digest(path)
     verdict = {"size": size, "sha256": sha256, "looks_like_mass11": looks,
                "format_warning": None if looks else reason}
+    assert job.output is not None
     try:
-        assert job.output is not None
-        refuse_overwriting_input(source, os.fsdecode(job.output))
-        outcome = _calls.convert_to_path(source, ConversionOptions(format, **job.options), job.output)
-    except Error as error:
-        return report_record(job.path, **verdict, error=error.message)
+        refuse_overwriting_input(source, os.fsdecode(job.here(job.output)))
+    except Error:
+        return report_record(job.path, **verdict,
+                             error=f"not converted: {display_name(job.output)} is one of the inputs")
+    outcome = _calls.convert_to_path(source, ConversionOptions(format, **job.options), job.here(job.output))
     warnings = [text for _, text in outcome.warnings]
     if outcome.status != _native.M11_OK:
         errors = "; ".join(text for _, text in outcome.errors) or "the conversion failed"
@@ -400,7 +412,7 @@ def _plan(src: bytes, dest: bytes, format: str, include: Sequence[str], exclude:
         if not problem and output in claimed:
             problem = f"not converted: {display_name(output)} is the output of {display_name(claimed[output])}"
         claimed.setdefault(output, entry.path)
-        planned.append(_Job(entry.path, output, dest, entry.mirror, problem, options))
+        planned.append(_Job(entry.path, output, dest, entry.mirror, problem, options, os.getcwdb()))
     return planned
 
 
