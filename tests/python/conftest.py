@@ -76,3 +76,7 @@ def damaged(tmp_path_factory: pytest.TempPathFactory, samples: list[Path]) -> li
     out.append(folder / "random.m11")
     out[-1].write_bytes(bytes(rng.randrange(256) for _ in range(5000)))
     return out
+
+
+def pytest_configure(config: pytest.Config) -> None:
+    config.addinivalue_line("markers", "large: a case on a document of 100 MB (a few seconds; run with the rest)")
