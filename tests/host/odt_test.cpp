@@ -603,6 +603,47 @@ TEST_F(Odt, ABatchOfDocumentsLargerTogetherThanTheLimitConvertsThemAll) {
   }
 }
 
+// Many ODT conversions at once in one batch give, byte for byte, the
+// packages that one at a time gives. make test-thread runs this under
+// ThreadSanitizer, where a race between the conversions ends m11view with
+// the sanitizer's report instead.
+TEST(OdtInParallel, ManyConversionsAtOnceGiveWhatOneAtATimeGives) {
+  ScratchDir dir;
+  std::vector<std::string> names;
+  const auto add = [&](const std::string &name, const std::string &bytes) {
+    dir.file("in/" + name, bytes);
+    names.push_back(name);
+  };
+  fs::create_directory(dir / "in");
+  for (const auto &sample : fs::directory_iterator(VS_M11_SAMPLES_DIR)) {
+    if (sample.path().extension() == ".m11") add(sample.path().filename(), readFile(sample.path()));
+  }
+  add("features.m11", odtdoc::build(odtdoc::kFeatures));
+  add("pages.m11", odtdoc::build(odtdoc::manyPages(40)));
+  // Some long enough to be converted while the others are.
+  for (int i = 0; i < 6; ++i) add("long" + std::to_string(i) + ".m11", documentOfSize(100'000 + 7 * i));
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    const std::vector<uint8_t> bytes = m11hard::RandomDocument(seed).make();
+    add("random" + std::to_string(seed) + ".m11", std::string(bytes.begin(), bytes.end()));
+  }
+  const auto batch = [&](const char *jobs, const std::string &out) {
+    std::vector<std::string> args = {"--format=odt", "-j", jobs, "-o", dir / out};
+    for (const std::string &name : names) args.push_back(dir / ("in/" + name));
+    return runM11view(args, {}, kFixedTime);
+  };
+  const RunResult serial = batch("1", "serial");
+  const RunResult parallel = batch("16", "parallel");
+  ASSERT_EQ(serial.status, 0) << serial.err;
+  EXPECT_EQ(parallel.status, 0) << parallel.err;
+  EXPECT_EQ(parallel.err, serial.err);
+  for (std::string name : names) {
+    name.replace(name.size() - 4, 4, ".odt");
+    const std::string one = readFile(dir / ("serial/" + name));
+    EXPECT_FALSE(one.empty()) << name;
+    EXPECT_TRUE(one == readFile(dir / ("parallel/" + name))) << name << " differs at -j 16";
+  }
+}
+
 TEST_F(Odt, StandardOutputTakesOnePackageAndNoTerminal) {
   const std::string a = dir.file("a.m11", odtdoc::build("a\n"));
   const std::string b = dir.file("b.m11", odtdoc::build("b\n"));
