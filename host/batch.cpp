@@ -268,6 +268,7 @@ struct DirectoryBatch {
   const std::set<FileId> &inputIds;
   const mode_t fileMode;
   MemoryBudget *budget;
+  bool inParallel = false;  // more than one conversion may run at a time
   BatchConsole &console;
   // Once a directory cannot be written, the batch stops: every further
   // file would fail the same way.
@@ -304,6 +305,18 @@ std::string stopReasonOf(DirectoryBatch &batch) {
   return batch.stopReason;
 }
 
+// Converts the job's input into `fd` while it holds its share of the
+// memory budget (ODT). With other conversions running beside it, the
+// conversion's memory goes back to the system before the share does; one
+// thread alone reuses what it has freed.
+ConversionResult convertWithinBudget(DirectoryBatch &batch, const BatchJob &job, int fd) {
+  const BudgetShare share(batch.budget, job.memoryShare);
+  ConversionResult result = convertToFd(batch.filter, batch.options, job.input.path,
+                                        titleFor(job.input.path), fd, job.outputPath);
+  if (batch.budget != nullptr && batch.inParallel) returnFreedMemory();
+  return result;
+}
+
 // The output is written to a temporary file in its directory and renamed
 // over the final name, so a reader never sees half a file and a symbolic
 // link at the final name is replaced, not followed out of the directory.
@@ -333,9 +346,7 @@ void runJob(DirectoryBatch &batch, BatchJob &job) {
     stopAt(batch, job, job.outputDir, errorText(failure));
     return;
   }
-  const BudgetShare share(batch.budget, job.memoryShare);
-  job.result = convertToFd(batch.filter, batch.options, input, titleFor(input), temp.fd(),
-                           job.outputPath);
+  job.result = convertWithinBudget(batch, job, temp.fd());
   // A failed conversion's file is removed when temp goes; a good one is
   // closed (a failed close is a failed write) and renamed.
   if (job.result.ok && !temp.commit(job.outputPath, failure)) {
@@ -364,6 +375,7 @@ void runJobs(DirectoryBatch &batch, std::vector<BatchJob> &jobs) {
   };
   std::vector<std::thread> threads;
   const unsigned n = threadCount(batch.options, jobs.size());
+  batch.inParallel = n > 1;
   for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
   worker();
   for (auto &t : threads) t.join();

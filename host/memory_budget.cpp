@@ -1,5 +1,7 @@
 #include "memory_budget.h"
 
+#include <malloc.h>
+
 namespace m11view {
 
 void MemoryBudget::acquire(uint64_t share) {
@@ -27,6 +29,12 @@ void MemoryBudget::release(uint64_t share) {
     used_ -= share;
   }
   changed_.notify_all();
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace m11view
