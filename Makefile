@@ -35,7 +35,7 @@ TSAN_TESTS = host\.(OdtInParallel|MemoryBudget)\.
 test-thread: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_M11_TSAN=ON -DVS_M11_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build build-tsan -j $(JOBS) --target m11view vs_m11 odt_test memory_budget_test
-	TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=$(CURDIR)/tests/tsan.supp \
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
 	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The page views' writers copy blocks of cells with SSE2 where the

@@ -22,6 +22,7 @@
 #include "input_tree.h"
 #include "memory_budget.h"
 #include "odt_limits.h"
+#include "odt_time.h"
 #include "output_names.h"
 #include "output_tree.h"
 #include "progress.h"
@@ -411,6 +412,7 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
 
 int convertAll(const FilterLibrary &filter, const Options &options) {
   removeTemporaryFilesOnSignals();
+  if (options.format == Format::Odt) useUtcAsLocalTime();
   return options.outputDir.empty() ? convertToStandardOutput(filter, options)
                                    : convertIntoDirectory(filter, options);
 }
