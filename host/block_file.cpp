@@ -300,6 +300,7 @@ bool openBlockFile(const std::string &path, HostBlockFile &file, std::string &er
       return false;
     }
     const auto size = static_cast<uint64_t>(st.st_size);
+    file.fileSize = size;
     file.size = std::min(size, kMaxInputBytes);
     file.truncated = size > kMaxInputBytes;
     file.ended = true;

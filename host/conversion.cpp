@@ -1,5 +1,6 @@
 #include "conversion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -138,8 +139,10 @@ ConversionResult convertToFd(const FilterLibrary &filter, const Options &options
   }
   result.opened = true;
   convertOpened(filter, options, input, title, file, fd, outputName, heading, result);
-  result.size = file.size;
-  if (!options.reportPath.empty()) result.sha256 = digestOfInput(file);
+  // A regular file has its size even where only its first 4 GiB are read.
+  result.size = std::max(file.size, file.fileSize);
+  // The digest of part of the input is not the input's digest.
+  if (!options.reportPath.empty() && !readInPart(file)) result.sha256 = digestOfInput(file);
   closeBlockFile(file);
   return result;
 }

@@ -450,6 +450,40 @@ TEST(Report, ThroughAPipeTheDigestIsOfWhatWasRead) {
   EXPECT_EQ(std::string(line["status"].GetString()), "warned");  // shorter than a header
 }
 
+// An input read only in part has no digest: that of its first bytes is not
+// its own. A file past the 4 GiB that are read keeps its size (ODT refuses
+// it before decoding, so nothing but the digest would read it); a pipe
+// past what memory holds without a temporary folder is cut where it ends.
+TEST(Report, AnInputReadOnlyInPartHasNoDigest) {
+  ScratchDir dir;
+  const std::string huge = dir.file("huge.m11", letter("huge"));
+  const uint64_t hugeSize = (uint64_t{5} << 30) + 7;
+  fs::resize_file(huge, hugeSize);  // sparse: nothing of it is written
+  struct Case {
+    const char *what;
+    std::string command;
+    std::optional<uint64_t> size;  // the size the report gives, when it is known
+  };
+  const std::string report = dir / "r.jsonl";
+  const std::string m11view = "'" M11VIEW_BINARY "' --report='" + report + "' ";
+  const std::vector<Case> cases = {
+      {"a file over 4 GiB", m11view + "--format=odt -o '" + (dir / "out") + "' '" + huge + "'", hugeSize},
+      {"a pipe over what memory holds",
+       "head -c 70000000 /dev/zero | TMPDIR=/nonexistent " + m11view + "--format=plain - >/dev/null",
+       std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(system((c.command + " 2>/dev/null").c_str()), 0);
+    const auto line = parseJson(linesOf(readFile(report)).at(0));
+    EXPECT_EQ(std::string(line["status"].GetString()), "failed");
+    EXPECT_TRUE(line["sha256"].IsNull());
+    if (c.size) {
+      EXPECT_EQ(line["size"].GetUint64(), *c.size);
+    }
+  }
+}
+
 TEST(Report, IsNeverWrittenOverAnInputOrAnOutput) {
   ScratchDir dir;
   const std::string a = dir.file("a.m11", letter("a"));
