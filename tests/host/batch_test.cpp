@@ -249,6 +249,11 @@ TEST(Recursive, FilesComeInTheOrderOfTheirPathsAndIncludeChoosesThem) {
   const auto empty = runM11view({"-r", dir / "empty"});
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.err, "m11view: " + (dir / "empty") + ": no file ending in .m11 in it\n");
+  // A tree whose documents --exclude all takes away holds some all the same.
+  const auto allLeftOut = runM11view({"-r", "--exclude=*.m11", "--exclude=*.M11", t});
+  EXPECT_EQ(allLeftOut.status, 0);
+  EXPECT_EQ(allLeftOut.err,
+            "m11view: " + t + ": no file ending in .m11 in it, or only ones that --exclude leaves out\n");
 }
 
 TEST(Recursive, NeverWritesThroughALinkFoundInTheOutputDirectory) {
