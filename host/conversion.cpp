@@ -74,10 +74,14 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
   DocumentInfo info;
   info.title = title;
   const FormatVerdict verdict = judgeFormat(file);
-  result.verdict = verdict;
+  // Bytes that could not be read are not judged: a read that failed (a
+  // closed standard input, a bad block) is said as the read error it is,
+  // not as a file shorter than the header, and --strict does not hide it.
+  const bool judged = file.readErrno == 0;
+  if (judged) result.verdict = verdict;
   info.looksLikeDocument = verdict.looksLikeDocument;
   info.notADocumentReason = verdict.reason;
-  if (!verdict.looksLikeDocument) {
+  if (judged && !verdict.looksLikeDocument) {
     const std::string message = "does not look like a Mass 11 document (" + verdict.reason + ")";
     if (options.strict) {
       addError(result, input, input, message);

@@ -489,6 +489,29 @@ TEST(Report, AnInputReadOnlyInPartHasNoDigest) {
   }
 }
 
+// Standard input that cannot be read (it was closed) fails as a read
+// error, with --strict too, and gets no verdict on the nothing that came.
+TEST(Report, AnInputThatCannotBeReadGetsNoVerdict) {
+  ScratchDir dir;
+  const std::string report = dir / "r.jsonl";
+  for (const char *strict : {"", "--strict "}) {
+    SCOPED_TRACE(strict);
+    const std::string command = "'" M11VIEW_BINARY "' " + std::string(strict) + "--format=plain --report='" +
+                                report + "' - <&- 2>&1 >/dev/null";
+    FILE *p = popen(command.c_str(), "r");
+    std::string err;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) err.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 1);
+    EXPECT_EQ(err, "m11view: -: read error: Bad file descriptor\n");
+    const auto line = parseJson(linesOf(readFile(report)).at(0));
+    EXPECT_EQ(std::string(line["status"].GetString()), "failed");
+    EXPECT_TRUE(line["looks_like_mass11"].IsNull());
+    EXPECT_TRUE(line["format_warning"].IsNull());
+    EXPECT_EQ(std::string(line["error"].GetString()), "read error: Bad file descriptor");
+  }
+}
+
 TEST(Report, IsNeverWrittenOverAnInputOrAnOutput) {
   ScratchDir dir;
   const std::string a = dir.file("a.m11", letter("a"));
