@@ -34,6 +34,7 @@ struct HostBlockFile {
   uint64_t fileSize = 0;   // a regular file's own size, past those 4 GiB too; 0 for a stream
   uint64_t position = 0;
   int readErrno = 0;    // first read error, for the message
+  bool shrank = false;  // fewer bytes were there than its size said: the file changed while read
   std::string spoolError;  // why a stream could not be kept, when it could not
   bool spoolInMemory = false;  // the temporary folder took no spool: it is in memory
   std::string spoolProblem;    // then what the folder said, named
@@ -61,11 +62,11 @@ uint64_t readAhead(HostBlockFile &file, uint64_t bytes);
 // returns how many there were.
 uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size);
 
-// Whether the input was read only in part: a read error, a stream that
-// could not be kept, or the 4 GiB limit. What was read is then not the
-// whole input.
+// Whether the input was read only in part: a read error, a file that
+// shrank while it was read, a stream that could not be kept, or the 4 GiB
+// limit. What was read is then not the whole input.
 inline bool readInPart(const HostBlockFile &file) {
-  return file.readErrno != 0 || !file.spoolError.empty() || file.truncated;
+  return file.readErrno != 0 || file.shrank || !file.spoolError.empty() || file.truncated;
 }
 
 void closeBlockFile(HostBlockFile &file);

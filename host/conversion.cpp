@@ -75,9 +75,10 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
   info.title = title;
   const FormatVerdict verdict = judgeFormat(file);
   // Bytes that could not be read are not judged: a read that failed (a
-  // closed standard input, a bad block) is said as the read error it is,
-  // not as a file shorter than the header, and --strict does not hide it.
-  const bool judged = file.readErrno == 0;
+  // closed standard input, a bad block), or a file that shrank since it was
+  // opened, is said as what it is, not as a file that is no document, and
+  // --strict does not hide it.
+  const bool judged = file.readErrno == 0 && !file.shrank;
   if (judged) result.verdict = verdict;
   info.looksLikeDocument = verdict.looksLikeDocument;
   info.notADocumentReason = verdict.reason;
@@ -101,6 +102,11 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
   if (cutOff) addWarning(result, input, cutOffMessage(*cutOff), cutOffMessage(*cutOff));
   if (!file.spoolError.empty()) {
     addError(result, input, input, "read only in part: " + file.spoolError);
+  }
+  if (file.shrank) {
+    addError(result, input, input,
+             "read only in part: the file ended before its size of " + std::to_string(file.size) +
+                 " bytes (it changed while it was read)");
   }
   if (file.truncated) {
     const std::string truncated =
