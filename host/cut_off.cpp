@@ -90,8 +90,7 @@ std::optional<CutOff> cutOffInFraming(HostBlockFile &file) {
 
 std::optional<CutOff> findCutOff(HostBlockFile &file, bool looksLikeDocument,
                                  const DocumentEndWatch &watch) {
-  const bool readInPart = file.readErrno != 0 || !file.spoolError.empty() || file.truncated;
-  if (!looksLikeDocument || readInPart || file.size < m11_format::kHeaderSize) return std::nullopt;
+  if (!looksLikeDocument || readInPart(file) || file.size < m11_format::kHeaderSize) return std::nullopt;
   std::optional<CutOff> cutOff = cutOffInFraming(file);
   const std::optional<std::string> reason = watch.cutReason();
   if (!reason) return cutOff;
