@@ -37,7 +37,7 @@ class FileWindow {
 
 CutOff recordCutOff(uint64_t size, uint32_t declared, uint64_t there) {
   return {size, "the last record declares " + std::to_string(declared) + " bytes, " +
-                    std::to_string(there) + " are there"};
+                    std::to_string(there) + (there == 1 ? " is there" : " are there")};
 }
 
 }  // namespace
