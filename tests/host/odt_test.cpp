@@ -396,9 +396,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<style:header>", ">One<text:line-break/>Two<", ">Three<", "<style:footer>",
                   ">Foot</text:span></text:p></style:footer>"},
                  {"<text:p text:style-name=\"S_M0\"/>"}},
-        PageCase{"a header defined again after the last paragraph is on the last page",
+        PageCase{"a header defined again after the last paragraph is on the pages since the "
+                 "last change, when earlier pages show the one it replaces",
+                 "<BH=1>\nFirst\n<EH=1>\n<BF=1>\nFoot one\n<EF=1>\nText\n"
+                 "<BF=1>\nFoot two\n<EF=1>\nMore\n<BH=1>\nLast\n<EH=1>\n",
+                 {">First<", ">Foot one<", "style:name=\"PM3\"", ">Last<", ">Foot two<"},
+                 {"style:name=\"PM4\""}},
+        PageCase{"one after the last paragraph that would leave the header it replaces on no "
+                 "page has a last page of its own",
                  "<BH=1>\nFirst\n<EH=1>\nText\n{page}\nMore\n<BH=1>\nLast\n<EH=1>\n",
-                 {"<style:header>", ">Last<"}, {">First<", "style:name=\"PM3\""}},
+                 {">First<", "style:name=\"PM3\"", ">Last<"}, {"style:name=\"PM4\""}},
+        PageCase{"so does one that replaces a header defined again, on its own pages",
+                 "<BH=1>\nOne\n<EH=1>\nText\n<BH=1>\nTwo\n<EH=1>\nMore\n<BH=1>\nThree\n<EH=1>\n",
+                 {">One<", "style:name=\"PM3\"", ">Two<", "style:name=\"PM4\"", ">Three<"}, {}},
+        PageCase{"a paragraph of nothing but a footnote's mark is text that the header "
+                 "replaced at the end stands over",
+                 "Text<BH=1>Old<EH=1>{footnote}Note{/footnote}<BH=1>New<EH=1>\n",
+                 {">Old<", "style:name=\"PM3\"", ">New<"}, {}},
+        PageCase{"two definitions after the last paragraph: the second one",
+                 "Text\n<BH=1>\nFirst\n<EH=1>\n<BH=1>\nSecond\n<EH=1>\n",
+                 {"<style:header>", ">Second<"}, {">First<", "style:name=\"PM3\""}},
         PageCase{"one after a page break at the very end has a last page of its own",
                  "<BH=1>\nFirst\n<EH=1>\nText\n{page}\n<BH=1>\nLast\n<EH=1>\n",
                  {">First<", "style:name=\"PM3\"", ">Last<"}, {}},
