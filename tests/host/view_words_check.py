@@ -486,7 +486,7 @@ def odt_carried_running(paragraphs):
     after the last paragraph starts no page: the pages since the last page
     started show it, unless a page break stands before it or those pages
     are the only ones that show the one it replaces, which body text
-    follows; then it has a last page of its own."""
+    follows; then a last, empty page shows it."""
     places, paragraph_count = odt_running_places(paragraphs)
     pages = [(0, {})]  # (first body paragraph, {(kind, number slot): definition})
     seen = set()
