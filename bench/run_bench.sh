@@ -10,8 +10,13 @@
 #   PEER_DOC     the document size for m11view/iconv, the host's share
 #                and the views against plain (64M)
 #   BATCH_DOC    the size of each of the 64 batch documents (4M)
+#   ODT_BATCH_DOC, ODT_BATCH_COUNT  the ODT batch: how many documents
+#                of the four kinds, and of what size (16 of 600K)
 #   OUTPUT_DOCS  document sizes for the ODT and JSON outputs (1M 64M)
 #   RUNS         runs per timed command              (7)
+#   BENCH_PARTS  the parts to run, among decoder instructions memory peer
+#                views outputs baseline batch odt-batch (all of them;
+#                baseline only with BASELINE_M11VIEW)
 #   BASELINE_M11VIEW  another m11view (an older build, say): when set, its
 #                plain format is timed against this one's, run by run in
 #                pairs on the same document (PEER_DOC of prose)
@@ -23,7 +28,10 @@ BENCH_SIZES=${BENCH_SIZES:-1,16,256}
 BIG_DOC=${BIG_DOC:-1G}
 PEER_DOC=${PEER_DOC:-64M}
 BATCH_DOC=${BATCH_DOC:-4M}
+ODT_BATCH_DOC=${ODT_BATCH_DOC:-600K}
+ODT_BATCH_COUNT=${ODT_BATCH_COUNT:-16}
 RUNS=${RUNS:-7}
+BENCH_PARTS=${BENCH_PARTS:-decoder instructions memory peer views outputs baseline batch odt-batch}
 read -r -a OUTPUT_DOCS <<<"${OUTPUT_DOCS:-1M 64M}"
 BASELINE_M11VIEW=${BASELINE_M11VIEW:-}
 KINDS=(prose escapes commands office)
@@ -289,22 +297,34 @@ fresh_batch_output() {
   mkdir -p "$WORK/out"
 }
 
-# Median wall time of RUNS batch runs with N jobs, each into an empty folder.
+# Median wall time of RUNS batch runs of m11view -j N ARGS... over the
+# documents in $WORK/batch, each into an empty folder.
 batch_seconds() {
-  local i
+  local n=$1 i
+  shift
   for ((i = 0; i < RUNS; i++)); do
     fresh_batch_output
-    checked_seconds "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" "$WORK"/batch/*.m11
+    checked_seconds "$BIN/m11view" "$@" -j "$n" -o "$WORK/out" "$WORK"/batch/*.m11
   done | median
 }
 
-# User plus system CPU seconds of one batch run: what the threads cost,
-# whatever else the machine is doing.
+# User plus system CPU seconds of one batch run (N ARGS... as above): what
+# the threads cost, whatever else the machine is doing.
 batch_cpu() {
+  local n=$1
+  shift
   fresh_batch_output
-  /usr/bin/time -f '%U %S' -o "$WORK/cpu.log" "$BIN/m11view" --format=plain -j "$1" -o "$WORK/out" \
+  /usr/bin/time -f '%U %S' -o "$WORK/cpu.log" "$BIN/m11view" "$@" -j "$n" -o "$WORK/out" \
     "$WORK"/batch/*.m11
   awk '{ print $1 + $2 }' "$WORK/cpu.log"
+}
+
+# Peak resident set in kB of one batch run (N ARGS... as above).
+batch_peak_rss_kb() {
+  local n=$1
+  shift
+  fresh_batch_output
+  peak_rss_of "$BIN/m11view" "$@" -j "$n" -o "$WORK/out" "$WORK"/batch/*.m11
 }
 
 batch() {
@@ -314,12 +334,12 @@ batch() {
   for ((i = 0; i < 64; i++)); do
     "$BIN/m11gen" "${KINDS[i % 3]}" "$BATCH_DOC" "$((100 + i))" "$WORK/batch/doc$i.m11"
   done
-  RUNS=1 batch_seconds 1 >/dev/null  # warms the page cache with the inputs
+  RUNS=1 batch_seconds 1 --format=plain >/dev/null  # warms the page cache with the inputs
   local before
   before=$(load)
-  t1=$(batch_seconds 1)
+  t1=$(batch_seconds 1 --format=plain)
   for n in 2 4 8; do
-    tn=$(batch_seconds "$n")
+    tn=$(batch_seconds "$n" --format=plain)
     s=$(ratio "$t1" "$tn")
     if [ "$n" = 8 ]; then
       row "m11view -j 8 speed-up over -j 1 (${t1} s → ${tn} s; load $before before)" "$s×" "≥ 6× with 8 free cores" "$(at_least "$s" 6)"
@@ -328,24 +348,68 @@ batch() {
     fi
   done
   local c1 c8
-  c1=$(batch_cpu 1)
-  c8=$(batch_cpu 8)
+  c1=$(batch_cpu 1 --format=plain)
+  c8=$(batch_cpu 8 --format=plain)
   row "m11view -j 8 CPU time / -j 1 CPU time (${c8} s vs ${c1} s)" "$(ratio "$c8" "$c1")" \
     "≈ 1: threads do not slow each other" ""
   rm -rf "$WORK/batch" "$WORK/out"
 }
 
+# The ODT batch: every conversion holds its whole document in memory and
+# builds its package at the end, in parallel with the others as far as
+# --max-odt-size lets them (the default, 64 MB, holds the whole batch).
+# Speed-up of -j 4 and -j 8 over -j 1 (median of RUNS each), the peak
+# resident set of each (one run each) and the CPU time of -j 8 against
+# -j 1. The documents cycle through the four kinds, whose ODT costs differ
+# (escapes the most, prose the least).
+odt_batch() {
+  note "m11view --format=odt -j N -o DIR over $ODT_BATCH_COUNT documents of $ODT_BATCH_DOC (median of $RUNS)"
+  rm -rf "$WORK/batch"
+  mkdir -p "$WORK/batch"
+  local i t1 tn n before rss c1 c8
+  for ((i = 0; i < ODT_BATCH_COUNT; i++)); do
+    "$BIN/m11gen" "${KINDS[i % 4]}" "$ODT_BATCH_DOC" "$((200 + i))" "$WORK/batch/doc$i.m11"
+  done
+  RUNS=1 batch_seconds 1 --format=odt >/dev/null  # warms the page cache with the inputs
+  before=$(load)
+  t1=$(batch_seconds 1 --format=odt)
+  rss=$(batch_peak_rss_kb 1 --format=odt)
+  row "m11view --format=odt -j 1, $ODT_BATCH_COUNT × $ODT_BATCH_DOC: wall time, peak RSS" "${t1} s, $rss kB" "" ""
+  for n in 4 8; do
+    tn=$(batch_seconds "$n" --format=odt)
+    rss=$(batch_peak_rss_kb "$n" --format=odt)
+    if [ "$n" = 8 ]; then
+      row "m11view --format=odt -j 8 speed-up over -j 1 (${t1} s → ${tn} s, peak RSS $rss kB; load $before before)" \
+        "$(ratio "$t1" "$tn")×" "≥ 4× with 8 free cores" "$(at_least "$(ratio "$t1" "$tn")" 4)"
+    else
+      row "m11view --format=odt -j $n speed-up over -j 1 (${t1} s → ${tn} s, peak RSS $rss kB)" \
+        "$(ratio "$t1" "$tn")×" "" ""
+    fi
+  done
+  c1=$(batch_cpu 1 --format=odt)
+  c8=$(batch_cpu 8 --format=odt)
+  row "m11view --format=odt -j 8 CPU time / -j 1 CPU time (${c8} s vs ${c1} s)" "$(ratio "$c8" "$c1")" \
+    "≈ 1: threads do not slow each other" ""
+  rm -rf "$WORK/batch" "$WORK/out"
+}
+
+# True when PART is among BENCH_PARTS.
+wanted() { [[ " $BENCH_PARTS " == *" $1 "* ]]; }
+
 : >"$TABLE"
 START_LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
-decoder
-instructions
+if wanted decoder; then decoder; fi
+if wanted instructions; then instructions; fi
 if [ -x "$BIN/m11view" ]; then
-  memory
-  if command -v iconv >/dev/null; then peer; else row "m11view / iconv" "iconv not installed" "≤ 1.25" "-"; fi
-  views
-  outputs
-  if [ -n "$BASELINE_M11VIEW" ]; then baseline; fi
-  batch
+  if wanted memory; then memory; fi
+  if wanted peer; then
+    if command -v iconv >/dev/null; then peer; else row "m11view / iconv" "iconv not installed" "≤ 1.25" "-"; fi
+  fi
+  if wanted views; then views; fi
+  if wanted outputs; then outputs; fi
+  if wanted baseline && [ -n "$BASELINE_M11VIEW" ]; then baseline; fi
+  if wanted batch; then batch; fi
+  if wanted odt-batch; then odt_batch; fi
 else
   row "m11view figures" "m11view not built in $BIN" "" "-"
 fi

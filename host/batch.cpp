@@ -22,6 +22,7 @@
 #include "input_tree.h"
 #include "memory_budget.h"
 #include "odt_limits.h"
+#include "odt_time.h"
 #include "output_names.h"
 #include "output_tree.h"
 #include "progress.h"
@@ -313,6 +314,7 @@ struct DirectoryBatch {
   const std::set<FileId> &inputIds;
   const mode_t fileMode;
   MemoryBudget *budget;
+  bool inParallel = false;  // more than one conversion may run at a time
   BatchConsole &console;
   // Once a directory cannot be written, the batch stops: every further
   // file would fail the same way.
@@ -339,6 +341,18 @@ void stopAt(DirectoryBatch &batch, BatchJob &job, const std::string &dir, const 
 std::string stopReasonOf(DirectoryBatch &batch) {
   const std::lock_guard<std::mutex> lock(batch.stopMutex);
   return batch.stopReason;
+}
+
+// Converts the job's input into `fd` while it holds its share of the
+// memory budget (ODT). With other conversions running beside it, the
+// conversion's memory goes back to the system before the share does; one
+// thread alone reuses what it has freed.
+ConversionResult convertWithinBudget(DirectoryBatch &batch, const BatchJob &job, int fd) {
+  const BudgetShare share(batch.budget, job.memoryShare);
+  ConversionResult result = convertToFd(batch.filter, batch.options, job.input.path,
+                                        titleFor(job.input.path), fd, job.outputPath);
+  if (batch.budget != nullptr && batch.inParallel) returnFreedMemory();
+  return result;
 }
 
 // The output is written to a temporary file in its directory and renamed
@@ -370,9 +384,7 @@ void runJob(DirectoryBatch &batch, BatchJob &job) {
     stopAt(batch, job, job.outputDir, errorText(failure));
     return;
   }
-  const BudgetShare share(batch.budget, job.memoryShare);
-  job.result = convertToFd(batch.filter, batch.options, input, titleFor(input), temp.fd(),
-                           job.outputPath);
+  job.result = convertWithinBudget(batch, job, temp.fd());
   // A failed conversion's file is removed when temp goes; a good one is
   // closed (a failed close is a failed write) and renamed.
   if (job.result.ok && !temp.commit(job.outputPath, failure)) {
@@ -401,6 +413,7 @@ void runJobs(DirectoryBatch &batch, std::vector<BatchJob> &jobs) {
   };
   std::vector<std::thread> threads;
   const unsigned n = threadCount(batch.options, jobs.size());
+  batch.inParallel = n > 1;
   for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
   worker();
   for (auto &t : threads) t.join();
@@ -440,6 +453,7 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
 
 int convertAll(const FilterLibrary &filter, const Options &options) {
   removeTemporaryFilesOnSignals();
+  if (options.format == Format::Odt) useUtcAsLocalTime();
   return options.outputDir.empty() ? convertToStandardOutput(filter, options)
                                    : convertIntoDirectory(filter, options);
 }

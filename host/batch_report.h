@@ -10,9 +10,11 @@
 // skip_reason saying why; output is the file written, "-" for standard
 // output, null when nothing was kept; size is the file's (from the file
 // system when it could not be read, null when it has none), sha256 and
-// the verdict are null where the input could not be read. path is shown
-// as valid UTF-8; when the name is not, path_bytes holds its bytes in
-// base64, so that the line leads back to the file. The report is written
+// the verdict are null where the input could not be read, and sha256 also
+// where it was read only in part (past 4 GiB, a read error, a pipe that
+// could not be kept, a file that shrank), since a digest of part of it is not its digest.
+// path is shown as valid UTF-8; when the name is not, path_bytes holds its
+// bytes in base64, so that the line leads back to the file. The report is written
 // to a temporary file beside FILE and renamed to it at the end, like the
 // outputs.
 #pragma once

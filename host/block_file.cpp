@@ -153,6 +153,12 @@ bool pullFromStream(HostBlockFile &f) {
   return true;
 }
 
+// Bytes below `size` are there to be read; a read that ends before them
+// without an error found the file shorter than when it was opened.
+void noteShortRead(HostBlockFile &f, uint64_t got, uint64_t wanted, int error) {
+  if (got < wanted && error == 0) f.shrank = true;
+}
+
 // Copies what the read-ahead buffer holds of the bytes at `at` (at most
 // `size`), filling it from the file first when it holds none of them.
 // Returns 0 when the file has none (it shrank, or a read failed).
@@ -161,8 +167,9 @@ uint64_t readCached(HostBlockFile &f, void *dest, uint64_t size, uint64_t at) {
   if (!held) {
     if (!f.cache) f.cache = std::make_unique_for_overwrite<uint8_t[]>(kCacheSize);
     f.cacheStart = at;
-    f.cacheSize = readAt(f.fd, f.cache.get(), std::min<uint64_t>(kCacheSize, f.size - at), at,
-                         f.readErrno);
+    const uint64_t wanted = std::min<uint64_t>(kCacheSize, f.size - at);
+    f.cacheSize = readAt(f.fd, f.cache.get(), wanted, at, f.readErrno);
+    noteShortRead(f, f.cacheSize, wanted, f.readErrno);
   }
   const uint64_t offset = at - f.cacheStart;
   const uint64_t n = std::min(size, f.cacheSize - offset);
@@ -298,6 +305,7 @@ bool openDescriptor(int fd, bool borrowed, HostBlockFile &file, std::string &err
       return false;
     }
     const auto size = static_cast<uint64_t>(st.st_size);
+    file.fileSize = size;
     file.size = std::min(size, kMaxInputBytes);
     file.truncated = size > kMaxInputBytes;
     file.ended = true;
@@ -360,8 +368,11 @@ uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size) {
     std::memcpy(dest, file.window.get() + (offset - file.windowStart), n);
     return n;
   }
-  int ignored = 0;
-  return readAt(file.fd, dest, std::min(size, file.size - offset), offset, ignored);
+  int error = 0;
+  const uint64_t wanted = std::min(size, file.size - offset);
+  const uint64_t got = readAt(file.fd, dest, wanted, offset, error);
+  noteShortRead(file, got, wanted, error);
+  return got;
 }
 
 void closeBlockFile(HostBlockFile &file) {

@@ -31,8 +31,10 @@ struct HostBlockFile {
   uint64_t size = 0;    // bytes there are to read: all of them once `ended`
   bool ended = true;    // the size is final
   bool truncated = false;  // the input goes on past the 4 GiB that are read
+  uint64_t fileSize = 0;   // a regular file's own size, past those 4 GiB too; 0 for a stream
   uint64_t position = 0;
   int readErrno = 0;    // first read error, for the message
+  bool shrank = false;  // fewer bytes were there than its size said: the file changed while read
   std::string spoolError;  // why a stream could not be kept, when it could not
   bool spoolInMemory = false;  // the temporary folder took no spool: it is in memory
   std::string spoolProblem;    // then what the folder said, named
@@ -67,6 +69,13 @@ uint64_t readAhead(HostBlockFile &file, uint64_t bytes);
 // Reads `size` bytes at `offset` of what readAhead or the filter has read;
 // returns how many there were.
 uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size);
+
+// Whether the input was read only in part: a read error, a file that
+// shrank while it was read, a stream that could not be kept, or the 4 GiB
+// limit. What was read is then not the whole input.
+inline bool readInPart(const HostBlockFile &file) {
+  return file.readErrno != 0 || file.shrank || !file.spoolError.empty() || file.truncated;
+}
 
 void closeBlockFile(HostBlockFile &file);
 

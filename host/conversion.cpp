@@ -1,5 +1,6 @@
 #include "conversion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -81,10 +82,15 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
   DocumentInfo info;
   info.title = title;
   const FormatVerdict verdict = judgeFormat(file);
-  result.verdict = verdict;
+  // Bytes that could not be read are not judged: a read that failed (a
+  // closed standard input, a bad block), or a file that shrank since it was
+  // opened, is said as what it is, not as a file that is no document, and
+  // --strict does not hide it.
+  const bool judged = file.readErrno == 0 && !file.shrank;
+  if (judged) result.verdict = verdict;
   info.looksLikeDocument = verdict.looksLikeDocument;
   info.notADocumentReason = verdict.reason;
-  if (!verdict.looksLikeDocument) {
+  if (judged && !verdict.looksLikeDocument) {
     const std::string message = "does not look like a Mass 11 document (" + verdict.reason + ")";
     if (options.strict) {
       addError(result, input, input, message, Problem::NotADocument);
@@ -106,6 +112,12 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
   }
   if (!file.spoolError.empty()) {
     addError(result, input, input, "read only in part: " + file.spoolError, Problem::ReadError);
+  }
+  if (file.shrank) {
+    addError(result, input, input,
+             "read only in part: the file ended before its size of " + std::to_string(file.size) +
+                 " bytes (it changed while it was read)",
+             Problem::ReadError);
   }
   if (file.truncated) {
     const std::string truncated =
@@ -150,8 +162,10 @@ ConversionResult convertToFd(const FilterLibrary &filter, const Options &options
   result.opened = true;
   OutputBuffer out(fd);
   convertOpened(filter, options, input, title, file, out, outputName, heading, result);
-  result.size = file.size;
-  if (!options.reportPath.empty()) result.sha256 = digestOfInput(file);
+  // A regular file has its size even where only its first 4 GiB are read.
+  result.size = std::max(file.size, file.fileSize);
+  // The digest of part of the input is not the input's digest.
+  if (!options.reportPath.empty() && !readInPart(file)) result.sha256 = digestOfInput(file);
   closeBlockFile(file);
   return result;
 }

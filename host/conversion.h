@@ -43,8 +43,8 @@ struct ConversionResult {
   std::vector<Problem> errorProblems;
   // What was read of the input, once it could be opened.
   bool opened = false;
-  uint64_t size = 0;                     // bytes read (of a stream: those that arrived)
-  std::optional<std::string> sha256;     // with --report, when the bytes could be read back
+  uint64_t size = 0;                     // a regular file's size; of a stream, the bytes that arrived
+  std::optional<std::string> sha256;     // with --report, when the whole input could be read back
   std::optional<FormatVerdict> verdict;  // once the format check has run
   bool shown = false;                    // the document went to the output
   bool outputFailed = false;             // writing the output failed

@@ -37,7 +37,7 @@ class FileWindow {
 
 CutOff recordCutOff(uint64_t size, uint32_t declared, uint64_t there) {
   return {size, "the last record declares " + std::to_string(declared) + " bytes, " +
-                    std::to_string(there) + " are there"};
+                    std::to_string(there) + (there == 1 ? " is there" : " are there")};
 }
 
 }  // namespace
@@ -90,8 +90,7 @@ std::optional<CutOff> cutOffInFraming(HostBlockFile &file) {
 
 std::optional<CutOff> findCutOff(HostBlockFile &file, bool looksLikeDocument,
                                  const DocumentEndWatch &watch) {
-  const bool readInPart = file.readErrno != 0 || !file.spoolError.empty() || file.truncated;
-  if (!looksLikeDocument || readInPart || file.size < m11_format::kHeaderSize) return std::nullopt;
+  if (!looksLikeDocument || readInPart(file) || file.size < m11_format::kHeaderSize) return std::nullopt;
   std::optional<CutOff> cutOff = cutOffInFraming(file);
   const std::optional<std::string> reason = watch.cutReason();
   if (!reason) return cutOff;

@@ -215,6 +215,14 @@ class MirrorNames {
   std::set<std::string> taken_;
 };
 
+// Why a tree gave no file to convert. With --exclude, the tree may hold
+// such files that it took away.
+std::string noFileNotice(const Options &options) {
+  const std::string none = options.includes.empty() ? "no file ending in .m11"
+                                                    : "no file ending in .m11 or matching --include";
+  return none + (options.excludes.empty() ? " in it" : " in it, or only ones that --exclude leaves out");
+}
+
 }  // namespace
 
 std::string reasonToPassOver(const Options &options, const std::string &name) {
@@ -243,11 +251,7 @@ GatheredInputs gatherInputs(const Options &options, const std::optional<FileId> 
     }
     const std::string mirror = mirrors.claim(file);
     if (mirror != mirrorRootFor(file)) gathered.renamed.push_back({file, mirror});
-    if (walker.walk(file, mirror, gathered) == 0) {
-      gathered.notices += diagnostic(
-          file, options.includes.empty() ? "no file ending in .m11 in it"
-                                         : "no file ending in .m11 or matching --include in it");
-    }
+    if (walker.walk(file, mirror, gathered) == 0) gathered.notices += diagnostic(file, noFileNotice(options));
   }
   return gathered;
 }

@@ -1,5 +1,18 @@
 #include "memory_budget.h"
 
+#include <malloc.h>
+
+// Under a sanitizer its own allocator takes the place of glibc's, which
+// then has no arenas set up for malloc_trim to walk.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define M11_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define M11_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 namespace m11view {
 
 void MemoryBudget::acquire(uint64_t share) {
@@ -27,6 +40,12 @@ void MemoryBudget::release(uint64_t share) {
     used_ -= share;
   }
   changed_.notify_all();
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__) && !defined(M11_SANITIZER_ALLOCATOR)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace m11view

@@ -37,6 +37,13 @@ class MemoryBudget {
   uint64_t serving_ = 0;     // the turn whose caller may take its share
 };
 
+// Gives the memory that the process has freed back to the system. The
+// allocator keeps what a thread frees for that thread's next allocations;
+// a conversion calls this before it gives its share back, so that the
+// memory of the conversions that come after it is within the budget
+// rather than beside what each thread has kept.
+void returnFreedMemory();
+
 // Holds a share of a budget for as long as it lives; no budget, no share.
 class BudgetShare {
  public:

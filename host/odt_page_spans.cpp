@@ -12,6 +12,21 @@ std::array<const OdtSubdocument *, 2> &partsOf(PageSpan &span, const OdtSubdocum
   return s.kind == kHeaderKind ? span.headers : span.footers;
 }
 
+const std::array<const OdtSubdocument *, 2> &partsOf(const PageSpan &span, const OdtSubdocument &s) {
+  return s.kind == kHeaderKind ? span.headers : span.footers;
+}
+
+// Whether `replaced`, which the last span shows, would be on no page if
+// that span showed another: no earlier span shows it, and body text
+// follows its definition (with none, the next definition is the one
+// those pages show in any case).
+bool wouldBeLost(const std::vector<PageSpan> &spans, const OdtSubdocument *replaced, size_t slot,
+                 const OdtDocument &document) {
+  if (replaced == nullptr || replaced->bodyPosition >= document.body.size()) return false;
+  if (spans.size() < 2) return true;
+  return partsOf(spans[spans.size() - 2], *replaced)[slot] != replaced;
+}
+
 }  // namespace
 
 std::vector<PageSpan> planPageSpans(const OdtDocument &document) {
@@ -28,12 +43,15 @@ std::vector<PageSpan> planPageSpans(const OdtDocument &document) {
       for (PageSpan &span : spans) partsOf(span, s)[slot] = &s;
       continue;
     }
-    // Several definitions before the same paragraph: the last one is the
-    // one any page shows. One after the last paragraph starts no page of
-    // its own, as the text view's last sheet shows it; but one after a
-    // page break at the very end stands on a page that no body text
-    // starts, which is kept empty so that its text is not lost.
-    const bool startsPage = s.bodyPosition < document.body.size() || s.afterPageBreak;
+    // Several definitions with no body paragraph between them: the last
+    // one is the one any page shows. One after the last paragraph starts
+    // no page of its own: the pages since the last change show it, as the
+    // text view's last sheet does. It has a last, empty page of its own
+    // after a page break at the very end, and where those pages are the
+    // only ones that show the one it replaces, which body text follows:
+    // no text is lost.
+    const bool startsPage = s.bodyPosition < document.body.size() || s.afterPageBreak ||
+                            wouldBeLost(spans, partsOf(spans.back(), s)[slot], slot, document);
     if (spans.back().firstParagraph < s.bodyPosition && startsPage) {
       PageSpan next = spans.back();
       next.firstParagraph = s.bodyPosition;

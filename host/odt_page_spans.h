@@ -23,8 +23,8 @@ struct PageSpan {
 
 // At least one span; they begin at increasing body paragraphs, the first
 // at 0. A span may begin at body.size(): it has no body paragraph of its
-// own (a document without any, or a header defined again after a page
-// break at the very end).
+// own (a document without any, or a header defined again after the last
+// paragraph that needs a page of its own).
 std::vector<PageSpan> planPageSpans(const OdtDocument &document);
 
 }  // namespace m11view

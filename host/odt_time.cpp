@@ -1,6 +1,7 @@
 #include "odt_time.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace m11view {
@@ -50,6 +51,11 @@ bool packageTime(const char *sourceDateEpoch, PackageTime &time, std::string &er
   time.iso8601 = iso;
   setDosTime(utc, time);
   return true;
+}
+
+void useUtcAsLocalTime() {
+  setenv("TZ", "UTC0", 1);
+  tzset();
 }
 
 }  // namespace m11view

@@ -10,7 +10,8 @@ need_packages = $(if $(filter yes,$(DEPS_CHECK)),@sh mk/deps.sh need $(1),@:)
 
 .PHONY: deps deps-install deps-hardening deps-bench
 
-# make, make test, make test-sanitize, make demo
+# make, make test, make test-sanitize, make test-thread, make demo (the
+# ThreadSanitizer runtime comes with g++ too)
 deps:
 	$(call need_packages,build test)
 

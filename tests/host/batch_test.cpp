@@ -249,6 +249,11 @@ TEST(Recursive, FilesComeInTheOrderOfTheirPathsAndIncludeChoosesThem) {
   const auto empty = runM11view({"-r", dir / "empty"});
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.err, "m11view: " + (dir / "empty") + ": no file ending in .m11 in it\n");
+  // A tree whose documents --exclude all takes away holds some all the same.
+  const auto allLeftOut = runM11view({"-r", "--exclude=*.m11", "--exclude=*.M11", t});
+  EXPECT_EQ(allLeftOut.status, 0);
+  EXPECT_EQ(allLeftOut.err,
+            "m11view: " + t + ": no file ending in .m11 in it, or only ones that --exclude leaves out\n");
 }
 
 TEST(Recursive, NeverWritesThroughALinkFoundInTheOutputDirectory) {
@@ -448,6 +453,63 @@ TEST(Report, ThroughAPipeTheDigestIsOfWhatWasRead) {
   EXPECT_EQ(line["size"].GetUint64(), 0u);
   EXPECT_EQ(std::string(line["output"].GetString()), "-");
   EXPECT_EQ(std::string(line["status"].GetString()), "warned");  // shorter than a header
+}
+
+// An input read only in part has no digest: that of its first bytes is not
+// its own. A file past the 4 GiB that are read keeps its size (ODT refuses
+// it before decoding, so nothing but the digest would read it); a pipe
+// past what memory holds without a temporary folder is cut where it ends.
+TEST(Report, AnInputReadOnlyInPartHasNoDigest) {
+  ScratchDir dir;
+  const std::string huge = dir.file("huge.m11", letter("huge"));
+  const uint64_t hugeSize = (uint64_t{5} << 30) + 7;
+  fs::resize_file(huge, hugeSize);  // sparse: nothing of it is written
+  struct Case {
+    const char *what;
+    std::string command;
+    std::optional<uint64_t> size;  // the size the report gives, when it is known
+  };
+  const std::string report = dir / "r.jsonl";
+  const std::string m11view = "'" M11VIEW_BINARY "' --report='" + report + "' ";
+  const std::vector<Case> cases = {
+      {"a file over 4 GiB", m11view + "--format=odt -o '" + (dir / "out") + "' '" + huge + "'", hugeSize},
+      {"a pipe over what memory holds",
+       "head -c 70000000 /dev/zero | TMPDIR=/nonexistent " + m11view + "--format=plain - >/dev/null",
+       std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(system((c.command + " 2>/dev/null").c_str()), 0);
+    const auto line = parseJson(linesOf(readFile(report)).at(0));
+    EXPECT_EQ(std::string(line["status"].GetString()), "failed");
+    EXPECT_TRUE(line["sha256"].IsNull());
+    if (c.size) {
+      EXPECT_EQ(line["size"].GetUint64(), *c.size);
+    }
+  }
+}
+
+// Standard input that cannot be read (it was closed) fails as a read
+// error, with --strict too, and gets no verdict on the nothing that came.
+TEST(Report, AnInputThatCannotBeReadGetsNoVerdict) {
+  ScratchDir dir;
+  const std::string report = dir / "r.jsonl";
+  for (const char *strict : {"", "--strict "}) {
+    SCOPED_TRACE(strict);
+    const std::string command = "'" M11VIEW_BINARY "' " + std::string(strict) + "--format=plain --report='" +
+                                report + "' - <&- 2>&1 >/dev/null";
+    FILE *p = popen(command.c_str(), "r");
+    std::string err;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) err.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 1);
+    EXPECT_EQ(err, "m11view: -: read error: Bad file descriptor\n");
+    const auto line = parseJson(linesOf(readFile(report)).at(0));
+    EXPECT_EQ(std::string(line["status"].GetString()), "failed");
+    EXPECT_TRUE(line["looks_like_mass11"].IsNull());
+    EXPECT_TRUE(line["format_warning"].IsNull());
+    EXPECT_EQ(std::string(line["error"].GetString()), "read error: Bad file descriptor");
+  }
 }
 
 TEST(Report, IsNeverWrittenOverAnInputOrAnOutput) {

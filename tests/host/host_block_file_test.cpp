@@ -84,6 +84,39 @@ TEST(HostBlockFile, ARegularFileReadsAsItIsWhereverTheReadsFall) {
   unlink(path.c_str());
 }
 
+// A file cut shorter after it was opened (another program rewrote it)
+// gives fewer bytes than its size said: that is known, and the input
+// counts as read only in part, for the filter's reads and the host's own.
+TEST(HostBlockFile, AFileThatShrankWhileReadIsReadOnlyInPart) {
+  const auto bytes = pattern(kFileSize);
+  for (const bool throughPeek : {false, true}) {
+    SCOPED_TRACE(throughPeek ? "peek" : "the filter's reads");
+    for (const size_t cutTo : {kFileSize, kFileSize - 1, size_t{1000}, size_t{0}}) {
+      SCOPED_TRACE(cutTo);
+      const std::string path = writeTempFile(bytes);
+      HostBlockFile f;
+      std::string error;
+      ASSERT_TRUE(openBlockFile(path, f, error)) << error;
+      ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cutTo)), 0);
+      std::vector<uint8_t> all(kFileSize);
+      uint64_t got = 0;
+      if (throughPeek) {
+        got = peek(f, 0, all.data(), kFileSize);
+      } else {
+        for (uint64_t n = 1; n != 0 && got < kFileSize; got += n) {
+          n = readAtOffset(f, static_cast<uint32_t>(got), 2048).size();
+        }
+      }
+      EXPECT_EQ(got, cutTo);
+      EXPECT_EQ(f.shrank, cutTo < kFileSize);
+      EXPECT_EQ(readInPart(f), cutTo < kFileSize);
+      EXPECT_EQ(f.readErrno, 0);
+      closeBlockFile(f);
+      unlink(path.c_str());
+    }
+  }
+}
+
 // A pipe: the reads go forward as it arrives, those that go back come from
 // the spool.
 void checkPipe(bool inMemory) {

@@ -391,14 +391,34 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"two definitions before the same paragraph: the second one",
                  "<BH=1>\nFirst\n<EH=1>\n<BH=1>\nSecond\n<EH=1>\nText\n",
                  {"<style:header>", ">Second<"}, {">First<"}},
+        PageCase{"two after a paragraph: the first one on the pages before, the second after",
+                 "Text\n<BH=1>\nFirst\n<EH=1>\n<BH=1>\nSecond\n<EH=1>\nMore\n",
+                 {">First<", "style:name=\"PM3\"", ">Second<"}, {"style:name=\"PM4\""}},
         PageCase{"a page break in a header or footer is a line break, at its edges none",
                  "<BH=1>\nOne{page}Two\n{page}\nThree\n<EH=1>\n<BF=1>\n{page}Foot{page}\n<EF=1>\nText\n",
                  {"<style:header>", ">One<text:line-break/>Two<", ">Three<", "<style:footer>",
                   ">Foot</text:span></text:p></style:footer>"},
                  {"<text:p text:style-name=\"S_M0\"/>"}},
-        PageCase{"a header defined again after the last paragraph is on the last page",
+        PageCase{"a header defined again after the last paragraph is on the pages since the "
+                 "last change, when earlier pages show the one it replaces",
+                 "<BH=1>\nFirst\n<EH=1>\n<BF=1>\nFoot one\n<EF=1>\nText\n"
+                 "<BF=1>\nFoot two\n<EF=1>\nMore\n<BH=1>\nLast\n<EH=1>\n",
+                 {">First<", ">Foot one<", "style:name=\"PM3\"", ">Last<", ">Foot two<"},
+                 {"style:name=\"PM4\""}},
+        PageCase{"one after the last paragraph that would leave the header it replaces on no "
+                 "page has a last page of its own",
                  "<BH=1>\nFirst\n<EH=1>\nText\n{page}\nMore\n<BH=1>\nLast\n<EH=1>\n",
-                 {"<style:header>", ">Last<"}, {">First<", "style:name=\"PM3\""}},
+                 {">First<", "style:name=\"PM3\"", ">Last<"}, {"style:name=\"PM4\""}},
+        PageCase{"so does one that replaces a header defined again, on its own pages",
+                 "<BH=1>\nOne\n<EH=1>\nText\n<BH=1>\nTwo\n<EH=1>\nMore\n<BH=1>\nThree\n<EH=1>\n",
+                 {">One<", "style:name=\"PM3\"", ">Two<", "style:name=\"PM4\"", ">Three<"}, {}},
+        PageCase{"a paragraph of nothing but a footnote's mark is text that the header "
+                 "replaced at the end stands over",
+                 "Text<BH=1>Old<EH=1>{footnote}Note{/footnote}<BH=1>New<EH=1>\n",
+                 {">Old<", "style:name=\"PM3\"", ">New<"}, {}},
+        PageCase{"two definitions after the last paragraph: the second one",
+                 "Text\n<BH=1>\nFirst\n<EH=1>\n<BH=1>\nSecond\n<EH=1>\n",
+                 {"<style:header>", ">Second<"}, {">First<", "style:name=\"PM3\""}},
         PageCase{"one after a page break at the very end has a last page of its own",
                  "<BH=1>\nFirst\n<EH=1>\nText\n{page}\n<BH=1>\nLast\n<EH=1>\n",
                  {">First<", "style:name=\"PM3\"", ">Last<"}, {}},
@@ -822,14 +842,30 @@ TEST_F(Odt, BreaksAndLayoutChangesAnywhereKeepEveryWordApartInAValidPackage) {
 
 TEST_F(Odt, SourceDateEpochMakesTheBytesTheSameInEveryTimeZone) {
   const std::string path = dir.file("r.m11", readFile(fs::path(VS_M11_SAMPLES_DIR) / "report.m11"));
+  // The entries' MS-DOS time and date (UTC) of each moment, little-endian.
+  struct Moment {
+    const char *epoch;
+    std::string dosTimeAndDate;
+  };
+  const Moment moments[] = {
+      {"1700000000", m11doc::bytes({0xAA, 0xB1, 0x6E, 0x57})},  // 2023-11-14 22:13:20
+      // 2023-03-12 02:30:00 and 2023-03-26 02:30:00: as local times, in
+      // the hours that the clocks of New York and of Berlin skipped.
+      {"1678588200", m11doc::bytes({0xC0, 0x13, 0x6C, 0x56})},
+      {"1679797800", m11doc::bytes({0xC0, 0x13, 0x7A, 0x56})},
+  };
+  // Rules rather than names, so that no time zone data is needed.
+  const char *zones[] = {"America/New_York", "EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3"};
+  for (const Moment &m : moments) {
+    const RunResult utc = runM11view({"--format=odt", path}, {}, {{"SOURCE_DATE_EPOCH", m.epoch}, {"TZ", "UTC0"}});
+    ASSERT_EQ(utc.status, 0) << utc.err;
+    EXPECT_EQ(utc.out.substr(10, 4), m.dosTimeAndDate) << m.epoch;
+    for (const char *zone : zones) {
+      const RunResult there = runM11view({"--format=odt", path}, {}, {{"SOURCE_DATE_EPOCH", m.epoch}, {"TZ", zone}});
+      EXPECT_TRUE(there.out == utc.out) << m.epoch << " in " << zone;
+    }
+  }
   const RunResult a = runM11view({"--format=odt", path}, {}, kFixedTime);
-  auto elsewhere = kFixedTime;
-  elsewhere["TZ"] = "America/New_York";
-  const RunResult b = runM11view({"--format=odt", path}, {}, elsewhere);
-  ASSERT_EQ(a.status, 0);
-  EXPECT_EQ(a.out, b.out);
-  // The entries' MS-DOS time and date, 22:13:20 on 2023-11-14 in UTC.
-  EXPECT_EQ(a.out.substr(10, 4), m11doc::bytes({0xAA, 0xB1, 0x6E, 0x57}));
   const RunResult later = runM11view({"--format=odt", path}, {}, {{"SOURCE_DATE_EPOCH", "1800000000"}});
   EXPECT_NE(later.out, a.out);
   EXPECT_TRUE(contains(part(readPackage(later.out), "meta.xml"), "2027-01-15T08:00:00Z"));
@@ -892,6 +928,47 @@ TEST_F(Odt, ABatchOfDocumentsLargerTogetherThanTheLimitConvertsThemAll) {
     EXPECT_EQ(readFile(dir / ("out/" + name + ".odt")),
               runM11view({"--format=odt", dir / (name + ".m11")}, {}, kFixedTime).out)
         << name;
+  }
+}
+
+// Many ODT conversions at once in one batch give, byte for byte, the
+// packages that one at a time gives. make test-thread runs this under
+// ThreadSanitizer, where a race between the conversions ends m11view with
+// the sanitizer's report instead.
+TEST(OdtInParallel, ManyConversionsAtOnceGiveWhatOneAtATimeGives) {
+  ScratchDir dir;
+  std::vector<std::string> names;
+  const auto add = [&](const std::string &name, const std::string &bytes) {
+    dir.file("in/" + name, bytes);
+    names.push_back(name);
+  };
+  fs::create_directory(dir / "in");
+  for (const auto &sample : fs::directory_iterator(VS_M11_SAMPLES_DIR)) {
+    if (sample.path().extension() == ".m11") add(sample.path().filename(), readFile(sample.path()));
+  }
+  add("features.m11", odtdoc::build(odtdoc::kFeatures));
+  add("pages.m11", odtdoc::build(odtdoc::manyPages(40)));
+  // Some long enough to be converted while the others are.
+  for (int i = 0; i < 6; ++i) add("long" + std::to_string(i) + ".m11", documentOfSize(100'000 + 7 * i));
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    const std::vector<uint8_t> bytes = m11hard::RandomDocument(seed).make();
+    add("random" + std::to_string(seed) + ".m11", std::string(bytes.begin(), bytes.end()));
+  }
+  const auto batch = [&](const char *jobs, const std::string &out) {
+    std::vector<std::string> args = {"--format=odt", "-j", jobs, "-o", dir / out};
+    for (const std::string &name : names) args.push_back(dir / ("in/" + name));
+    return runM11view(args, {}, kFixedTime);
+  };
+  const RunResult serial = batch("1", "serial");
+  const RunResult parallel = batch("16", "parallel");
+  ASSERT_EQ(serial.status, 0) << serial.err;
+  EXPECT_EQ(parallel.status, 0) << parallel.err;
+  EXPECT_EQ(parallel.err, serial.err);
+  for (std::string name : names) {
+    name.replace(name.size() - 4, 4, ".odt");
+    const std::string one = readFile(dir / ("serial/" + name));
+    EXPECT_FALSE(one.empty()) << name;
+    EXPECT_TRUE(one == readFile(dir / ("parallel/" + name))) << name << " differs at -j 16";
   }
 }
 

@@ -32,7 +32,9 @@ summary's word count has it. What is taken from each view:
   "[date]", the text the continuous page prints for them, so that fields
   join their neighbours as on the page. A page style repeats the headers
   and footers that do not change, so each distinct header and footer
-  counts once, on both sides.
+  counts once, on both sides; and only those that some page carries, by
+  the rules of doc/formats.md, are expected (of two definitions with no
+  body paragraph between them, no page shows the first).
 
 Normalised in the page views, and only there, because the page may do it:
 a word longer than a line is cut at the line's end, and a word is broken
@@ -50,6 +52,7 @@ emptied as the faults are fixed.
 
 import collections
 import html
+import itertools
 import json
 import os
 import re
@@ -69,17 +72,6 @@ MARKER = re.compile(r"\[(End of )?(header|footer|footnote|comment)( [12])?\]", r
 # Faults of other parts that this check finds, by name, each with the
 # smallest document that shows it.
 KNOWN_FAULTS = {
-    "odt-running-edge":
-        "ODT: the body's text on either side of a header or footer that begins or ends inside "
-        "a paragraph is glued into one word: 'Body before<BH=1>Head text<EH=1>after body.' "
-        "gives 'beforeafter'",
-    "odt-subdocument-page-break":
-        "ODT: a page break inside a footnote, comment, header or footer is lost and the text on "
-        "either side joins: 'Text{footnote}Note one{page}two{/footnote} more' gives 'onetwo'",
-    "odt-unplaced-running":
-        "ODT: a header or footer that no page carries (one that another of its kind replaces "
-        "before any text follows, say) is left out: "
-        "'<BH=1>\\nOld\\n<EH=1>\\n<BH=1>\\nNew\\n<EH=1>\\nBody.' loses 'Old'",
     "page-tab-no-room":
         "text page and HTML: a tab to a right, centre or decimal stop that the text before it "
         "has reached takes no column, and the words on either side join: ruler "
@@ -90,62 +82,16 @@ KNOWN_FAULTS = {
 # the check fails when one of these passes, so that the list goes as they
 # are fixed.
 EXPECTED_FAILURES = {
-    ("edge_footer_glue", "odt"): ("odt-running-edge",),
-    ("edge_header_glue", "odt"): ("odt-running-edge",),
-    ("edge_page_break_in_comment", "odt"): ("odt-subdocument-page-break",),
-    ("edge_page_break_in_footer", "odt"): ("odt-subdocument-page-break",),
-    ("edge_page_break_in_footnote", "odt"): ("odt-subdocument-page-break",),
-    ("edge_page_break_in_header", "odt"): ("odt-subdocument-page-break",),
-    ("edge_replaced_header", "odt"): ("odt-unplaced-running",),
     ("edge_tab_without_room", "html"): ("page-tab-no-room",),
     ("edge_tab_without_room", "text"): ("page-tab-no-room",),
     ("edge_tabs_and_leaders", "html"): ("page-tab-no-room",),
     ("edge_tabs_and_leaders", "text"): ("page-tab-no-room",),
-    ("random_14", "odt"): ("odt-subdocument-page-break", "odt-unplaced-running",),
-    ("random_16", "odt"): ("odt-running-edge",),
-    ("random_31", "odt"): ("odt-subdocument-page-break",),
-    ("random_33", "odt"): ("odt-running-edge",),
-    ("random_43", "odt"): ("odt-subdocument-page-break",),
-    ("random_44", "odt"): ("odt-subdocument-page-break",),
-    ("random_49", "odt"): ("odt-subdocument-page-break", "odt-unplaced-running",),
-    ("random_50", "odt"): ("odt-subdocument-page-break",),
-    ("random_51", "odt"): ("odt-unplaced-running",),
-    ("random_55", "odt"): ("odt-unplaced-running",),
-    ("random_56", "odt"): ("odt-subdocument-page-break",),
-    ("random_59", "odt"): ("odt-unplaced-running",),
-    ("random_6", "odt"): ("odt-running-edge", "odt-unplaced-running",),
-    ("random_63", "odt"): ("odt-subdocument-page-break",),
-    ("random_79", "odt"): ("odt-unplaced-running",),
     ("random_82", "html"): ("page-tab-no-room",),
-    ("random_82", "odt"): ("odt-running-edge",),
     ("random_82", "text"): ("page-tab-no-room",),
-    ("random_85", "odt"): ("odt-running-edge",),
-    ("random_89", "odt"): ("odt-unplaced-running",),
-    ("random_94", "odt"): ("odt-running-edge",),
-    ("random_98", "odt"): ("odt-subdocument-page-break",),
-    ("random_damaged_102", "odt"): ("odt-unplaced-running",),
-    ("random_damaged_108", "odt"): ("odt-unplaced-running",),
-    ("random_damaged_116", "odt"): ("odt-running-edge", "odt-subdocument-page-break",),
-    ("random_damaged_132", "odt"): ("odt-running-edge",),
-    ("random_damaged_135", "odt"): ("odt-running-edge",),
-    ("random_damaged_141", "odt"): ("odt-running-edge",),
-    ("random_damaged_144", "odt"): ("odt-unplaced-running",),
-    ("random_damaged_147", "odt"): ("odt-running-edge", "odt-unplaced-running",),
-    ("random_damaged_15", "odt"): ("odt-subdocument-page-break",),
     ("random_damaged_34", "html"): ("page-tab-no-room",),
     ("random_damaged_34", "text"): ("page-tab-no-room",),
-    ("random_damaged_35", "odt"): ("odt-subdocument-page-break",),
-    ("random_damaged_36", "odt"): ("odt-unplaced-running",),
-    ("random_damaged_49", "odt"): ("odt-subdocument-page-break",),
     ("random_damaged_64", "html"): ("page-tab-no-room",),
-    ("random_damaged_64", "odt"): ("odt-subdocument-page-break",),
     ("random_damaged_64", "text"): ("page-tab-no-room",),
-    ("random_damaged_65", "odt"): ("odt-subdocument-page-break",),
-    ("random_damaged_67", "odt"): ("odt-running-edge",),
-    ("random_damaged_71", "odt"): ("odt-running-edge", "odt-subdocument-page-break", "odt-unplaced-running",),
-    ("random_damaged_81", "odt"): ("odt-running-edge",),
-    ("random_damaged_9", "odt"): ("odt-unplaced-running",),
-    ("random_damaged_91", "odt"): ("odt-unplaced-running",),
 }
 
 VIEWS = {
@@ -462,10 +408,112 @@ def odt_view(path):
     return odt_words("".join(out)), running
 
 
-def expected_odt(items):
-    """The words the ODT must hold, as odt_view gives them."""
+def odt_paragraphs(jsonl_path):
+    """Each paragraph of the document: (its content items, whether it has
+    its paragraph end), the records that continue a paragraph joined."""
+    with open(jsonl_path, encoding="utf-8") as f:
+        records = [r for r in map(json.loads, f) if r["type"] == "paragraph"]
+    groups = (list(g) for _, g in itertools.groupby(records, key=lambda r: r["index"]))
+    return [([item for r in group for item in r["content"]], group[-1]["ended"]) for group in groups]
+
+
+ODT_SHOWN_SPECIALS = ("tab", "nbsp", "soft_hyphen", "page_number", "date")
+
+
+def odt_running_places(paragraphs):
+    """Where each header and footer is defined, in the order they begin:
+    (kind, number, body paragraphs of the ODT before it, whether a page
+    break of the body stands between the last of them and it), and how
+    many body paragraphs the ODT has.
+
+    The body's paragraphs in the ODT: its text, a tab, a field or a note's
+    mark fills one, which a layout change, a page break or a header's or
+    footer's beginning ends; the text after a subdocument goes on in the
+    paragraph where it began; a paragraph with its end that gave nothing
+    else (no text, no subdocument's edge, no page break) is an empty line.
+    A page break counts after some body paragraph only."""
+    places = []
+    finished = 0
+    break_pending = False
+    filled = produced = False  # the body paragraph being filled
+    inside = None  # the kind of the open subdocument
+
+    def finish():
+        nonlocal finished, break_pending, filled, produced
+        if filled:
+            finished += 1
+            break_pending = filled = False
+            produced = True
+
+    for items, ended in paragraphs:
+        for item in items:
+            if "begin_subdocument" in item:
+                inside = item["begin_subdocument"]
+                if inside in ("header", "footer"):
+                    finish()
+                    places.append((inside, item["number"], finished, break_pending))
+                else:
+                    filled = True
+                produced = True
+            elif "end_subdocument" in item:
+                inside = None
+                produced = True
+            elif inside is not None:
+                continue
+            elif item.get("special") == "page_break":
+                finish()
+                produced = True
+                break_pending = finished > 0
+            elif "format" in item:
+                finish()
+            elif "text" in item or item.get("special") in ODT_SHOWN_SPECIALS:
+                filled = True
+        if inside is None:
+            if not filled and ended and not produced:
+                filled = True
+            finish()
+            filled = produced = False
+    finish()
+    return places, finished
+
+
+def odt_carried_running(paragraphs):
+    """Which headers and footers some page of the ODT carries, by their
+    order of beginning (doc/formats.md, Headers and footers): the first
+    definition of each kind and number holds from the first page on; one
+    defined again holds from the next body paragraph, which starts a page;
+    of several with no body paragraph between them the last is used. One
+    after the last paragraph starts no page: the pages since the last page
+    started show it, unless a page break stands before it or those pages
+    are the only ones that show the one it replaces, which body text
+    follows; then a last, empty page shows it."""
+    places, paragraph_count = odt_running_places(paragraphs)
+    pages = [(0, {})]  # (first body paragraph, {(kind, number slot): definition})
+    seen = set()
+    for index, (kind, number, position, after_break) in enumerate(places):
+        slot = (kind, 2 if number == 2 else 1)
+        if slot not in seen:
+            seen.add(slot)
+            for _, parts in pages:
+                parts[slot] = index
+            continue
+        replaced = pages[-1][1][slot]
+        replaced_only_here = len(pages) == 1 or pages[-2][1][slot] != replaced
+        followed = places[replaced][2] < paragraph_count
+        starts_page = position < paragraph_count or after_break or (replaced_only_here and followed)
+        if pages[-1][0] < position and starts_page:
+            pages.append((position, dict(pages[-1][1])))
+        pages[-1][1][slot] = index
+    return set(index for _, parts in pages for index in parts.values())
+
+
+def expected_odt(items, jsonl_path):
+    """The words the ODT must hold, as odt_view gives them: those of the
+    body, and those of each header and footer that some page carries."""
     body, running = split_running(items)
-    return odt_words(page_text(body)), set(tuple(odt_words(page_text(r))) for r in running)
+    carried = odt_carried_running(odt_paragraphs(jsonl_path))
+    return odt_words(page_text(body)), set(tuple(odt_words(page_text(r)))
+                                           for index, r in enumerate(running) if index in carried)
 
 
 def distinct_words(body, running):
@@ -511,7 +559,8 @@ def check_document(name, outputs):
         faults["text"] = "the text page's lines are not the HTML page's"
     elif fault:
         faults["text"] = fault
-    fault = difference(distinct_words(*expected_odt(items)), distinct_words(*odt_view(outputs["odt"])))
+    fault = difference(distinct_words(*expected_odt(items, outputs["json"])),
+                       distinct_words(*odt_view(outputs["odt"])))
     if fault:
         faults["odt"] = fault
     return faults

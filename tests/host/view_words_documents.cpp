@@ -3,7 +3,8 @@
 // Small documents, each made to put a word next to an edge where views
 // have set words apart differently (a subdocument's edge with a command or
 // field at it, a ruler or a centred line inside a paragraph, a page break
-// inside every kind of subdocument, fields, soft hyphens and words longer
+// inside every kind of subdocument, a header replaced before any paragraph
+// follows or after the last one, fields, soft hyphens and words longer
 // than a line), the ODT check's documents, and random and damaged ones of
 // every generator, each seed the same bytes on every machine.
 #include <fstream>
@@ -36,6 +37,7 @@ const Named kEdgeSources[] = {
     {"edge_page_break_in_footer", "<BF=1>\nFoot one{page}two\n<EF=1>\nBody text.\n"},
     {"edge_page_break_in_body", "Body one{page}two three\n"},
     {"edge_replaced_header", "<BH=1>\nOld\n<EH=1>\n<BH=1>\nNew\n<EH=1>\nBody.\n"},
+    {"edge_header_replaced_at_end", "<BH=1>\nFirst\n<EH=1>\nBody.\n<BH=1>\nLast\n<EH=1>\n"},
     {"edge_tab_without_room", ".ruler [ 10....B...>......R\nabc{tab}x\n"},
     {"edge_soft_hyphens",
      ".ruler [ 10....B...........R\n"
