@@ -19,7 +19,7 @@ import statistics
 import subprocess
 import sys
 import time
-from concurrent.futures import ThreadPoolExecutor
+import threading
 from pathlib import Path
 
 BIN, WORK, RUNS = Path(sys.argv[1]), Path(sys.argv[2]), int(sys.argv[3])
@@ -86,8 +86,12 @@ def threads(paths: list[Path]) -> None:
     out = WORK / "m11view-out"
 
     def eight_threads() -> None:
-        with ThreadPoolExecutor(8) as pool:
-            list(pool.map(lambda p: vs_m11.convert(p, FORMAT), paths))
+        # Each thread takes every eighth file: no queue of futures between them.
+        workers = [threading.Thread(target=convert_all, args=(paths[i::8],)) for i in range(8)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join()
 
     python = median_seconds(eight_threads)
     view = median_seconds(lambda: m11view(f"--format={FORMAT}", "-j", "8", "-o", str(fresh(out)), *map(str, paths)))

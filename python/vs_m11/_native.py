@@ -190,11 +190,20 @@ def library_candidates() -> list[Path]:
     return candidates
 
 
-def _declare(library: ctypes.CDLL) -> None:
+# Calls that return at once keep the GIL: releasing and taking it back costs
+# more than they do, and with many threads each hand-over waits its turn.
+# The others (opening reads the input's first 64 KB, converting reads it
+# all) release it for their whole length.
+_QUICK = {"m11_version", "m11_interface_version", "m11_code_description", "m11_result_release",
+          "m11_looks_like_document"}
+
+
+def _declare(library: ctypes.CDLL, quick: ctypes.PyDLL) -> None:
     for name, (restype, argtypes) in _SIGNATURES.items():
-        function = getattr(library, name)
+        function = getattr(quick if name in _QUICK else library, name)
         function.restype = restype
         function.argtypes = argtypes
+        setattr(library, name, function)
 
 
 def load(path: Optional[os.PathLike | str] = None) -> ctypes.CDLL:
@@ -218,7 +227,7 @@ def load(path: Optional[os.PathLike | str] = None) -> ctypes.CDLL:
                 f"name it with {LIBRARY_ENVIRONMENT}=PATH"
             )
         library = ctypes.CDLL(str(found))
-        _declare(library)
+        _declare(library, ctypes.PyDLL(str(found)))
         if library.m11_interface_version() < INTERFACE_VERSION:
             raise OSError(f"{found} has interface version {library.m11_interface_version()}, "
                           f"older than the {INTERFACE_VERSION} this package needs")

@@ -3,6 +3,9 @@
 from __future__ import annotations
 
 import json
+import os
+import subprocess
+import sys
 import shutil
 from pathlib import Path
 
@@ -13,7 +16,7 @@ distributed = pytest.importorskip("distributed", reason="python3-distributed is 
 pytest.importorskip("pandas", reason="python3-pandas is not installed")
 
 import vs_m11.dask  # noqa: E402
-from conftest import SAMPLES, m11view, m11view_json_records  # noqa: E402
+from conftest import ROOT, SAMPLES, m11view, m11view_json_records  # noqa: E402
 
 
 @pytest.fixture(scope="module")
@@ -108,3 +111,17 @@ def test_convert_folder_without_a_client(tmp_path: Path) -> None:
     for sample in SAMPLES:
         assert (tmp_path / "out" / "in" / f"{sample.stem}.plain.txt").read_bytes() == \
             m11view("--format=plain", sample).stdout
+
+
+def test_the_readme_example_runs(tmp_path: Path) -> None:
+    readme = (ROOT / "README.md").read_text()
+    section = readme[readme.index("## Mass 11 in data pipelines"):]
+    example = section[section.index("```python\n") + len("```python\n"):]
+    (tmp_path / "example.py").write_text(example[:example.index("```\n")])
+    shutil.copytree(SAMPLES[0].parent, tmp_path / "samples")
+    env = {**os.environ, "PYTHONPATH": os.pathsep.join([str(ROOT / "python"), os.environ.get("PYTHONPATH", "")])}
+    run = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True, text=True, timeout=120,
+                         env=env)
+    assert run.returncode == 0, run.stderr
+    assert "converted samples/letter.m11 out/samples/letter.odt []" in run.stdout
+    assert (tmp_path / "letter.odt").read_bytes() == (tmp_path / "out" / "samples" / "letter.odt").read_bytes()
