@@ -81,6 +81,17 @@ def per_document(paths: list[Path]) -> None:
     row(f"vs_m11.convert per document, {DOCUMENTS} × 20 KB, {FORMAT} ({python * 1e6:.0f} µs vs m11view's "
         f"{view * 1e6:.0f} µs without its process start)", f"{ratio:.2f}", "≤ 1.5", "yes" if ratio <= 1.5 else "**no**")
 
+    # m11view -o writes a file per document: the same work from Python.
+    def to_files() -> None:
+        folder = fresh(WORK / "python-out")
+        for path in paths:
+            vs_m11.convert_file(path, folder / f"{path.stem}.plain.txt")
+
+    files = median_seconds(to_files) / len(paths)
+    row(f"vs_m11.convert_file per document / m11view -o's, {DOCUMENTS} × 20 KB, {FORMAT} "
+        f"({files * 1e6:.0f} µs vs {view * 1e6:.0f} µs)", f"{files / view:.2f}", "≤ 1.5",
+        "yes" if files / view <= 1.5 else "**no**")
+
 
 def threads(paths: list[Path]) -> None:
     out = WORK / "m11view-out"
