@@ -332,7 +332,11 @@ class LineLayout {
       case TabKind::Decimal: start = stopColumn - decimalOffset; break;
       case TabKind::Left: break;
     }
-    start = std::max(start, column_);
+    // A tab moves on at least one column from the text before it, as a
+    // typist's does: text too wide to end, centre or align on the stop
+    // between that text and the stop goes past the stop instead of
+    // joining the word before it.
+    start = std::max(start, hasContent_ ? column_ + 1 : column_);
     if (start + (kind == TabKind::Left ? 1 : width) > right()) {
       // The stop lies beyond the line: the text after the tab starts a line.
       newLine();

@@ -81,10 +81,6 @@ KNOWN_FAULTS = {
         "ODT: a header or footer that no page carries (one that another of its kind replaces "
         "before any text follows, say) is left out: "
         "'<BH=1>\\nOld\\n<EH=1>\\n<BH=1>\\nNew\\n<EH=1>\\nBody.' loses 'Old'",
-    "page-tab-no-room":
-        "text page and HTML: a tab to a right, centre or decimal stop that the text before it "
-        "has reached takes no column, and the words on either side join: ruler "
-        "'[ 10....B...>......R' with 'abc{tab}x' prints 'abcx'",
 }
 
 # (document, view): the known faults it shows. They are fixed elsewhere;
@@ -98,10 +94,6 @@ EXPECTED_FAILURES = {
     ("edge_page_break_in_footnote", "odt"): ("odt-subdocument-page-break",),
     ("edge_page_break_in_header", "odt"): ("odt-subdocument-page-break",),
     ("edge_replaced_header", "odt"): ("odt-unplaced-running",),
-    ("edge_tab_without_room", "html"): ("page-tab-no-room",),
-    ("edge_tab_without_room", "text"): ("page-tab-no-room",),
-    ("edge_tabs_and_leaders", "html"): ("page-tab-no-room",),
-    ("edge_tabs_and_leaders", "text"): ("page-tab-no-room",),
     ("random_14", "odt"): ("odt-subdocument-page-break", "odt-unplaced-running",),
     ("random_16", "odt"): ("odt-running-edge",),
     ("random_31", "odt"): ("odt-subdocument-page-break",),
@@ -117,9 +109,7 @@ EXPECTED_FAILURES = {
     ("random_6", "odt"): ("odt-running-edge", "odt-unplaced-running",),
     ("random_63", "odt"): ("odt-subdocument-page-break",),
     ("random_79", "odt"): ("odt-unplaced-running",),
-    ("random_82", "html"): ("page-tab-no-room",),
     ("random_82", "odt"): ("odt-running-edge",),
-    ("random_82", "text"): ("page-tab-no-room",),
     ("random_85", "odt"): ("odt-running-edge",),
     ("random_89", "odt"): ("odt-unplaced-running",),
     ("random_94", "odt"): ("odt-running-edge",),
@@ -133,14 +123,10 @@ EXPECTED_FAILURES = {
     ("random_damaged_144", "odt"): ("odt-unplaced-running",),
     ("random_damaged_147", "odt"): ("odt-running-edge", "odt-unplaced-running",),
     ("random_damaged_15", "odt"): ("odt-subdocument-page-break",),
-    ("random_damaged_34", "html"): ("page-tab-no-room",),
-    ("random_damaged_34", "text"): ("page-tab-no-room",),
     ("random_damaged_35", "odt"): ("odt-subdocument-page-break",),
     ("random_damaged_36", "odt"): ("odt-unplaced-running",),
     ("random_damaged_49", "odt"): ("odt-subdocument-page-break",),
-    ("random_damaged_64", "html"): ("page-tab-no-room",),
     ("random_damaged_64", "odt"): ("odt-subdocument-page-break",),
-    ("random_damaged_64", "text"): ("page-tab-no-room",),
     ("random_damaged_65", "odt"): ("odt-subdocument-page-break",),
     ("random_damaged_67", "odt"): ("odt-running-edge",),
     ("random_damaged_71", "odt"): ("odt-running-edge", "odt-subdocument-page-break", "odt-unplaced-running",),
