@@ -50,6 +50,10 @@ bool startsWith(const std::vector<std::vector<Cell>> &lines,
 class FieldCounter {
  public:
   size_t placed() const { return next_ + (partial_ > 0 ? 1 : 0); }
+  // The digits of the field placed in part that the next line holds.
+  size_t restOfCutField(const std::vector<std::string> &numbers) const {
+    return partial_ > 0 && next_ < numbers.size() ? numbers[next_].size() - partial_ : 0;
+  }
   void count(const std::vector<Cell> &line, const std::vector<std::string> &numbers) {
     size_t cells = static_cast<size_t>(std::count_if(
         line.begin(), line.end(), [](const Cell &c) { return c.kind == CellKind::PageNumber; }));
@@ -245,7 +249,9 @@ void PageBuilder::addNumberedBodyLines() {
       if (again.lines.size() > i && startsWith(again.lines, placed)) {
         segment.lines.swap(again.lines);
       } else {
-        for (size_t j = i; j < segment.lines.size(); ++j) renumberPageFields(segment.lines[j], ahead, page);
+        PageFieldRenumbering renumbering;
+        renumbering.continueCutField(fields.restOfCutField(numbers));
+        for (size_t j = i; j < segment.lines.size(); ++j) renumbering.renumber(segment.lines[j], ahead, page);
       }
       ahead = page;
     }
@@ -426,8 +432,9 @@ void PageBuilder::endOnSheets() {
         // Too tall to repeat on every page: shown once, here, marked.
         addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
         const std::string numberedAs = std::to_string(paginator_->pageNumber());
+        PageFieldRenumbering renumbering;
         for (auto &line : layOutRunning(running_, paginator_->pageNumber(), &lineStore_)) {
-          renumberPageFields(line, numberedAs, std::to_string(paginator_->pageOfNextLine(line)));
+          renumbering.renumber(line, numberedAs, std::to_string(paginator_->pageOfNextLine(line)));
           paginator_->addBodyLine(std::move(line));
         }
         addMarkerLine(blockEndMarker(blockKind_, blockVariant_));

@@ -140,7 +140,7 @@ void Paginator::placeNoteLines(std::deque<NoteLine> &lines, int ruleColumn, int 
   const std::string number = std::to_string(page_);
   while (!lines.empty() && room > 0) {
     NoteLine &line = lines.front();
-    renumberPageFields(line.cells, std::to_string(line.numberedAs), number);
+    noteFields_.renumber(line.cells, std::to_string(line.numberedAs), number);
     foot_.push_back({std::move(line.cells), LineRole::Note});
     lines.pop_front();
     --room;

@@ -169,6 +169,9 @@ class Paginator {
   std::deque<NoteLine> carried_;  // notes' lines that did not fit on their page
   int carriedRuleColumn_ = 0;
   NoteMarkReader marks_;
+  // The notes' lines are placed in order, across pages too, so that a
+  // field cut at a line's end shows its number where it begins.
+  PageFieldRenumbering noteFields_;
   // Index: kind, then number 0, 1, 2.
   std::array<std::array<std::optional<Running>, 3>, 2> running_;
   std::vector<std::vector<Cell>> headerLines_, footerLines_;  // of the current page

@@ -216,6 +216,42 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
   }
 }
 
+// Lines laid out with one number, set line by line to the numbers of the
+// pages they go on. A field that a word too long for its line cut shows
+// its number once, where it begins: whole there when that line takes a new
+// number, in its two parts when it keeps its own.
+TEST(LineLayoutPageNumber, ACutFieldShowsItsNumberOnceWhereItBegins) {
+  struct Case {
+    const char *why;
+    const char *text;
+    int right;
+    std::string_view was;
+    std::vector<std::string_view> now;  // for each line
+    const char *expected;
+  };
+  for (const Case &c : std::vector<Case>{
+           {"the line of the field's start takes the new number whole", "x abcd#", 5, "12",
+            {"13", "13", "13"}, "x\nabcd13\n\n"},
+           {"...whatever number the next line takes", "x abcd#", 5, "12", {"13", "13", "14"},
+            "x\nabcd13\n\n"},
+           {"...and so does the rest of the word after the field", "abcd#ef", 5, "12",
+            {"34", "34"}, "abcd34\nef\n"},
+           {"a line that keeps its number keeps its part, and the next line the rest",
+            "x abcd#", 5, "12", {"12", "12", "13"}, "x\nabcd1\n2\n"},
+           {"a number that gains a digit", "abc#", 4, "99", {"100", "100"}, "abc100\n\n"},
+           {"fields side by side, the last one cut", "ab##", 5, "12", {"34", "34"},
+            "ab3434\n\n"},
+           {"whole fields are set as they stand", "p# of #", 8, "7", {"8"}, "p8 of 8\n"},
+           {"a field longer than a line", "#", 2, "12345", {"6", "7", "8"}, "6\n\n\n"},
+       }) {
+    auto s = layoutSegment(items(c.text), format(c.right), true, c.was);
+    ASSERT_EQ(s.lines.size(), c.now.size()) << c.why << "\n" << render(s);
+    m11view::PageFieldRenumbering renumbering;
+    for (size_t i = 0; i < s.lines.size(); ++i) renumbering.renumber(s.lines[i], c.was, c.now[i]);
+    EXPECT_EQ(render(s), c.expected) << c.why;
+  }
+}
+
 // A tab right before the placeholder stays before its digits, which then
 // stand at the tab stop.
 TEST(LineLayoutPageNumber, ATabBeforeThePlaceholderStaysBeforeItsDigits) {
