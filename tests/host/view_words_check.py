@@ -39,10 +39,10 @@ a word longer than a line is cut at the line's end, and a word is broken
 at a soft hyphen with a "-" at the line's end; the rest goes on as the
 first word of the next line of the same laid-out paragraph (a <div
 class="para"> of the HTML page, which goes on after the footnotes that the
-continuous page writes after the line of their marks). A cut line is as long as the longest line
-of its paragraph, and a "-" break stands where the word has a soft hyphen;
-such pieces are joined again, into words of the JSON content only (see
-page_view_words). Nothing else is normalised.
+continuous page writes after the line of their marks). A cut line is as
+long as the longest line of its paragraph, and a "-" break stands where
+the word has a soft hyphen; such pieces are joined again, into words of
+the JSON content only (see page_view_words). Nothing else is normalised.
 
 Known faults of other parts are listed in EXPECTED_FAILURES by the fault
 they show: the check fails when such a case passes, so that the list is
