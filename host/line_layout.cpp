@@ -332,7 +332,11 @@ class LineLayout {
       case TabKind::Decimal: start = stopColumn - decimalOffset; break;
       case TabKind::Left: break;
     }
-    start = std::max(start, column_);
+    // A tab moves on at least one column from the text before it, as a
+    // typist's does: text too wide to end, centre or align on the stop
+    // between that text and the stop goes past the stop instead of
+    // joining the word before it.
+    start = std::max(start, hasContent_ ? column_ + 1 : column_);
     if (start + (kind == TabKind::Left ? 1 : width) > right()) {
       // The stop lies beyond the line: the text after the tab starts a line.
       newLine();
@@ -489,8 +493,9 @@ bool hasPageNumber(const std::vector<Cell> &line) {
                      [](const Cell &c) { return c.kind == CellKind::PageNumber; });
 }
 
-void renumberPageFields(std::vector<Cell> &line, std::string_view was, std::string_view now) {
-  if (was == now || was.empty() || !hasPageNumber(line)) return;
+void PageFieldRenumbering::renumber(std::vector<Cell> &line, std::string_view was,
+                                    std::string_view now) {
+  if (was.empty() || !hasPageNumber(line)) return;
   std::vector<Cell> out;
   out.reserve(line.size() + line.size() / was.size() * now.size());
   for (size_t at = 0; at < line.size();) {
@@ -500,15 +505,41 @@ void renumberPageFields(std::vector<Cell> &line, std::string_view was, std::stri
     }
     size_t end = at;
     while (end < line.size() && line[end].kind == CellKind::PageNumber) ++end;
-    for (size_t field = at; field < end; field += was.size()) {
+    renumberRun(line, at, end, was, now, out);
+    at = end;
+  }
+  if (was != now || out.size() != line.size()) line = std::move(out);
+}
+
+void PageFieldRenumbering::renumberRun(const std::vector<Cell> &line, size_t at, size_t end,
+                                       std::string_view was, std::string_view now,
+                                       std::vector<Cell> &out) {
+  // The rest of a field begun on the line before: its digits stand there
+  // when that line took the new number.
+  const size_t rest = std::min(rest_, end - at);
+  if (!restGoes_) out.insert(out.end(), line.begin() + static_cast<long>(at),
+                             line.begin() + static_cast<long>(at + rest));
+  rest_ -= rest;
+  at += rest;
+  if (at == end) return;
+  const bool changes = was != now;
+  for (size_t field = at; field < end; field += was.size()) {
+    if (!changes) {
+      out.insert(out.end(), line.begin() + static_cast<long>(field),
+                 line.begin() + static_cast<long>(std::min(end, field + was.size())));
+    } else {
       for (const char digit : now) {
         out.push_back(Cell{static_cast<char32_t>(static_cast<unsigned char>(digit)),
                            CellKind::PageNumber, line[field].attributes});
       }
     }
-    at = end;
   }
-  line = std::move(out);
+  // A field that the line's end cut: what of it the next line holds.
+  const size_t begun = (end - at) % was.size();
+  if (begun > 0) {
+    rest_ = was.size() - begun;
+    restGoes_ = changes;
+  }
 }
 
 int blankLinesFor(int32_t lineSpacing) {

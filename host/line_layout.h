@@ -241,11 +241,37 @@ Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
 
 // Whether `line` holds the digits of a page-number field.
 bool hasPageNumber(const std::vector<Cell> &line);
-// Sets the number `now` into the page-number fields of `line`, which was
-// laid out with the number `was`: the digits of each field, `was` a field,
-// become those of `now`. A field that a word too long for its line cut
-// (part of it here, the rest on the next line) becomes a whole field.
-void renumberPageFields(std::vector<Cell> &line, std::string_view was, std::string_view now);
+// Sets page numbers into the page-number fields of the lines of one laid-
+// out text, line after line in order, each line with the number of the
+// page it goes on: the digits of each field, `was` a field, become those
+// of `now`. A word too long for its line can cut a field in two, its first
+// digits at the line's end and the rest at the next line's start: the
+// field shows one number, where it begins. A line that takes a new number
+// takes the field's digits whole, and the rest of the field goes from the
+// next line; a line that keeps its number keeps its part of the field, and
+// the next line keeps the rest, whatever number it takes.
+class PageFieldRenumbering {
+ public:
+  // The next line begins with the last `cells` digits of a field that the
+  // line before it cut and kept.
+  void continueCutField(size_t cells) {
+    rest_ = cells;
+    restGoes_ = false;
+  }
+  // Sets `now` into the fields of `line`, laid out with `was` (the same
+  // keeps the line as it is). A line without fields keeps what is owed to
+  // the next one: blank lines of line spacing stand between.
+  void renumber(std::vector<Cell> &line, std::string_view was, std::string_view now);
+
+ private:
+  // Copies the digits of the run [at, end) of `line` into `out`, `now` for
+  // each field, the rest of a field cut on the line before taken first.
+  void renumberRun(const std::vector<Cell> &line, size_t at, size_t end, std::string_view was,
+                   std::string_view now, std::vector<Cell> &out);
+
+  size_t rest_ = 0;        // digits of a cut field that begin the next line with fields
+  bool restGoes_ = false;  // the line where that field begins took its digits whole
+};
 
 // The blank lines after each line for a line spacing (240 = single).
 int blankLinesFor(int32_t lineSpacing);

@@ -50,6 +50,10 @@ bool startsWith(const std::vector<std::vector<Cell>> &lines,
 class FieldCounter {
  public:
   size_t placed() const { return next_ + (partial_ > 0 ? 1 : 0); }
+  // The digits of the field placed in part that the next line holds.
+  size_t restOfCutField(const std::vector<std::string> &numbers) const {
+    return partial_ > 0 && next_ < numbers.size() ? numbers[next_].size() - partial_ : 0;
+  }
   void count(const std::vector<Cell> &line, const std::vector<std::string> &numbers) {
     size_t cells = static_cast<size_t>(std::count_if(
         line.begin(), line.end(), [](const Cell &c) { return c.kind == CellKind::PageNumber; }));
@@ -151,6 +155,10 @@ void PageBuilder::flushSegment() {
 
 // The segment's lines are moved on to the page, not copied.
 void PageBuilder::deliver(Segment segment) {
+  if (destination_ == Destination::Note && !paged()) {
+    noteParts_.push_back({*segment.format, std::move(segment), false});
+    return;
+  }
   if (destination_ == Destination::Note) {
     for (auto &line : segment.lines) {
       noteLines_.push_back(std::move(line));
@@ -179,7 +187,8 @@ void PageBuilder::writeWithNotes(Segment &segment) {
     piece.lines.clear();
   };
   for (auto &line : segment.lines) {
-    const int marks = notesAfterTheirMark_.empty() ? 0 : countNoteMarks(line);
+    const int marks = marks_.take(line, notesAfterTheirMark_.size(),
+                                  [&](size_t i) { return notesAfterTheirMark_[i].markCells; });
     piece.lines.push_back(std::move(line));
     for (int i = 0; i < marks && !notesAfterTheirMark_.empty(); ++i) {
       writePiece();
@@ -193,9 +202,15 @@ void PageBuilder::writeWithNotes(Segment &segment) {
 void PageBuilder::writeNote(NoteBlock &note) {
   const int32_t v = note.variant;
   writeBlockBegin(kFootnoteKind, v, markColumn(blockBeginMarker(kFootnoteKind, v).size()));
-  Segment lines{&format_, std::move(note.lines), 0};
-  writeSegment(lines);
-  for (auto &line : lines.lines) lineStore_.giveBack(std::move(line));
+  for (NotePart &part : note.parts) {
+    if (part.pageBreak) {
+      writePageBreak();
+      continue;
+    }
+    part.lines.format = &part.format;
+    writeSegment(part.lines);
+    for (auto &line : part.lines.lines) lineStore_.giveBack(std::move(line));
+  }
   writeBlockEnd(kFootnoteKind, v, markColumn(blockEndMarker(kFootnoteKind, v).size()));
 }
 
@@ -234,7 +249,9 @@ void PageBuilder::addNumberedBodyLines() {
       if (again.lines.size() > i && startsWith(again.lines, placed)) {
         segment.lines.swap(again.lines);
       } else {
-        for (size_t j = i; j < segment.lines.size(); ++j) renumberPageFields(segment.lines[j], ahead, page);
+        PageFieldRenumbering renumbering;
+        renumbering.continueCutField(fields.restOfCutField(numbers));
+        for (size_t j = i; j < segment.lines.size(); ++j) renumbering.renumber(segment.lines[j], ahead, page);
       }
       ahead = page;
     }
@@ -303,7 +320,9 @@ void PageBuilder::special(Special kind, int32_t code, uint16_t attributes) {
       break;
     case Special::PageBreak:
       flushSegment();
-      if (!paged()) {
+      if (!paged() && destination_ == Destination::Note) {
+        noteParts_.push_back({format_, {}, true});
+      } else if (!paged()) {
         writePageBreak();
       } else if (destination_ == Destination::Body) {
         paginator_->pageBreak();
@@ -371,6 +390,7 @@ void PageBuilder::beginOnSheets(int32_t kind, int32_t) {
 // text begins with, and is set apart from it (endFootnote).
 void PageBuilder::beginFootnote() {
   const std::u32string mark = superscript(++noteCount_);
+  noteMarkCells_ = mark.size();
   for (char32_t c : mark) {
     makeRoom(false);
     text_.addGlyph(Cell{c, CellKind::NoteMark, 0});
@@ -382,6 +402,7 @@ void PageBuilder::beginFootnote() {
   text_.addSpace(kBlankCell);
   destination_ = Destination::Note;
   noteLines_.clear();
+  noteParts_.clear();
   noteRuleColumn_ = markColumn(kNoteRuleLength);
   firstLineOfParagraph_ = true;
   paragraphHasOutput_ = true;
@@ -392,11 +413,13 @@ void PageBuilder::beginFootnote() {
 void PageBuilder::endFootnote() {
   flushSegment();
   if (paged()) {
-    paginator_->addNote(std::move(noteLines_), noteRuleColumn_, paginator_->pageNumber());
+    paginator_->addNote(std::move(noteLines_), noteRuleColumn_, paginator_->pageNumber(),
+                        noteMarkCells_);
   } else {
-    notesAfterTheirMark_.push_back({std::move(noteLines_), blockVariant_});
+    notesAfterTheirMark_.push_back({std::move(noteParts_), blockVariant_, noteMarkCells_});
   }
   noteLines_.clear();
+  noteParts_.clear();
   resumeBody();
 }
 
@@ -409,8 +432,9 @@ void PageBuilder::endOnSheets() {
         // Too tall to repeat on every page: shown once, here, marked.
         addMarkerLine(blockBeginMarker(blockKind_, blockVariant_));
         const std::string numberedAs = std::to_string(paginator_->pageNumber());
+        PageFieldRenumbering renumbering;
         for (auto &line : layOutRunning(running_, paginator_->pageNumber(), &lineStore_)) {
-          renumberPageFields(line, numberedAs, std::to_string(paginator_->pageOfNextLine(line)));
+          renumbering.renumber(line, numberedAs, std::to_string(paginator_->pageOfNextLine(line)));
           paginator_->addBodyLine(std::move(line));
         }
         addMarkerLine(blockEndMarker(blockKind_, blockVariant_));

@@ -92,9 +92,18 @@ class PageBuilder : public DocumentHandler {
   // One continuous page: the segment's lines, each footnote whose mark a
   // line holds written after that line.
   void writeWithNotes(Segment &segment);
+  // A footnote on one continuous page: its runs of one format, each
+  // written with its own format as the body's are, and its page breaks,
+  // in order.
+  struct NotePart {
+    ParagraphFormat format;
+    Segment lines;  // its format is set when it is written
+    bool pageBreak;
+  };
   struct NoteBlock {
-    std::vector<std::vector<Cell>> lines;
+    std::vector<NotePart> parts;
     int32_t variant;
+    size_t markCells;
   };
   void writeNote(NoteBlock &note);
 
@@ -111,9 +120,13 @@ class PageBuilder : public DocumentHandler {
 
   Destination destination_ = Destination::Body;
   int noteCount_ = 0;
-  std::vector<std::vector<Cell>> noteLines_;
-  // One continuous page: the notes whose mark is in text not yet laid out.
+  size_t noteMarkCells_ = 0;  // of the open note's mark
+  std::vector<std::vector<Cell>> noteLines_;  // on sheets, of the open note
+  // One continuous page: the open note, and the notes whose mark is in
+  // text not yet written.
+  std::vector<NotePart> noteParts_;
   std::deque<NoteBlock> notesAfterTheirMark_;
+  NoteMarkReader marks_;
 
   // Sheets only.
   std::optional<Paginator> paginator_;

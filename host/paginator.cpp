@@ -25,15 +25,9 @@ void appendLines(std::vector<std::vector<Cell>> &out, Segment &segment) {
 
 }  // namespace
 
-int countNoteMarks(const std::vector<Cell> &line) {
-  int marks = 0;
-  bool inMark = false;
-  for (const Cell &c : line) {
-    const bool mark = c.kind == CellKind::NoteMark;
-    if (mark && !inMark) ++marks;
-    inMark = mark;
-  }
-  return marks;
+size_t NoteMarkReader::markCellsIn(const std::vector<Cell> &line) {
+  return static_cast<size_t>(std::count_if(
+      line.begin(), line.end(), [](const Cell &c) { return c.kind == CellKind::NoteMark; }));
 }
 
 std::vector<std::vector<Cell>> layOutRunning(const Running &running, int page,
@@ -98,8 +92,7 @@ bool Paginator::defineRunning(RunningKind kind, int number, Running running) {
 }
 
 int Paginator::notesReferencedBy(const std::vector<Cell> &line) const {
-  // Only a line that may hold the mark of a waiting note is searched.
-  return waiting_.empty() ? 0 : std::min(countNoteMarks(line), static_cast<int>(waiting_.size()));
+  return marks_.begunIn(line, waiting_.size(), [&](size_t i) { return waiting_[i].markCells; });
 }
 
 // A body line goes on this page when it fits together with the first line
@@ -119,6 +112,7 @@ int Paginator::pageOfNextLine(const std::vector<Cell> &line) const {
 void Paginator::addBodyLine(std::vector<Cell> line) {
   const int marks = notesReferencedBy(line);
   if (startsNextPage(marks)) finishPage();
+  marks_.take(line, waiting_.size(), [&](size_t i) { return waiting_[i].markCells; });
   body_.push_back(std::move(line));
   for (int i = 0; i < marks; ++i) {
     WaitingNote note = std::move(waiting_.front());
@@ -146,7 +140,7 @@ void Paginator::placeNoteLines(std::deque<NoteLine> &lines, int ruleColumn, int 
   const std::string number = std::to_string(page_);
   while (!lines.empty() && room > 0) {
     NoteLine &line = lines.front();
-    renumberPageFields(line.cells, std::to_string(line.numberedAs), number);
+    noteFields_.renumber(line.cells, std::to_string(line.numberedAs), number);
     foot_.push_back({std::move(line.cells), LineRole::Note});
     lines.pop_front();
     --room;
@@ -163,8 +157,9 @@ void Paginator::placeCarriedNotes() {
   carried_.swap(lines);
 }
 
-void Paginator::addNote(std::vector<std::vector<Cell>> lines, int ruleColumn, int numberedAs) {
-  WaitingNote note{{}, ruleColumn};
+void Paginator::addNote(std::vector<std::vector<Cell>> lines, int ruleColumn, int numberedAs,
+                        size_t markCells) {
+  WaitingNote note{{}, ruleColumn, markCells};
   note.lines.reserve(lines.size());
   for (auto &line : lines) note.lines.push_back({std::move(line), numberedAs});
   waiting_.push_back(std::move(note));

@@ -15,7 +15,9 @@
 // repeated: it is shown once where it is defined, marked, like a comment.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -28,8 +30,52 @@ namespace m11view {
 // The columns of the short rule above the notes at the foot of a page.
 inline constexpr int kNoteRuleLength = 20;
 
-// The footnotes a line refers to: its groups of NoteMark cells.
-int countNoteMarks(const std::vector<Cell> &line);
+// Which footnotes a line refers to. Reference marks may stand side by
+// side ("²³" is the marks of notes 2 and 3, or the mark of note 23), so a
+// line's NoteMark cells are read against the lengths of the marks of the
+// notes still waiting for theirs, in order. A mark that a word too long
+// for its line cut in two belongs to the line where it begins; the rest of
+// its cells, on the next line, are passed over there.
+class NoteMarkReader {
+ public:
+  // How many of the `waiting` notes, the i-th with a mark of `markCells(i)`
+  // cells, have their marks begin in `line`; take() also moves on past
+  // the line.
+  template <typename MarkCells>
+  int begunIn(const std::vector<Cell> &line, size_t waiting, MarkCells markCells) const {
+    return read(line, waiting, markCells).begun;
+  }
+  template <typename MarkCells>
+  int take(const std::vector<Cell> &line, size_t waiting, MarkCells markCells) {
+    const Reading reading = read(line, waiting, markCells);
+    owed_ = reading.owed;
+    return reading.begun;
+  }
+
+ private:
+  struct Reading {
+    int begun;
+    size_t owed;
+  };
+  static size_t markCellsIn(const std::vector<Cell> &line);
+  template <typename MarkCells>
+  Reading read(const std::vector<Cell> &line, size_t waiting, MarkCells markCells) const {
+    if (waiting == 0 && owed_ == 0) return {0, 0};  // no line needs searching
+    size_t cells = markCellsIn(line);
+    const size_t rest = std::min(cells, owed_);
+    Reading reading{0, owed_ - rest};
+    cells -= rest;
+    while (cells > 0 && static_cast<size_t>(reading.begun) < waiting) {
+      const size_t length = std::max<size_t>(markCells(static_cast<size_t>(reading.begun)), 1);
+      ++reading.begun;
+      reading.owed = length > cells ? length - cells : 0;
+      cells -= std::min(cells, length);
+    }
+    return reading;
+  }
+
+  size_t owed_ = 0;  // cells of a mark begun on an earlier line
+};
 
 enum class LineRole : uint8_t { Body, Header, Footer, Note, Rule };
 
@@ -76,7 +122,9 @@ class Paginator {
   // NoteMark) comes in a later body line; the rule of the foot area starts
   // at `ruleColumn`. Their page-number fields show `numberedAs` and are
   // set to the page on which each line is placed.
-  void addNote(std::vector<std::vector<Cell>> lines, int ruleColumn, int numberedAs);
+  // `markCells`: the length of the note's mark.
+  void addNote(std::vector<std::vector<Cell>> lines, int ruleColumn, int numberedAs,
+               size_t markCells);
   // Defines the header or footer of number 0 (none), 1 or 2 from the
   // current page on. False when it is too tall to repeat on every page.
   bool defineRunning(RunningKind kind, int number, Running running);
@@ -93,6 +141,7 @@ class Paginator {
   struct WaitingNote {
     std::vector<NoteLine> lines;
     int ruleColumn;
+    size_t markCells;
   };
 
   const Running *runningFor(RunningKind kind, int page) const;
@@ -119,6 +168,10 @@ class Paginator {
   std::deque<WaitingNote> waiting_;
   std::deque<NoteLine> carried_;  // notes' lines that did not fit on their page
   int carriedRuleColumn_ = 0;
+  NoteMarkReader marks_;
+  // The notes' lines are placed in order, across pages too, so that a
+  // field cut at a line's end shows its number where it begins.
+  PageFieldRenumbering noteFields_;
   // Index: kind, then number 0, 1, 2.
   std::array<std::array<std::optional<Running>, 3>, 2> running_;
   std::vector<std::vector<Cell>> headerLines_, footerLines_;  // of the current page

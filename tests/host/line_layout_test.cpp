@@ -150,6 +150,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "   125\n"},
         LayoutCase{"a Unicode leader fills with its own character", "a|b",
                    format(20, Alignment::Left, {stop(TabKind::Left, 4, U'─')}), "a───b\n"},
+        LayoutCase{"text too wide for the room before a right stop goes past it, a column "
+                   "after the text before the tab",
+                   "abc|x", format(20, Alignment::Left, {stop(TabKind::Right, 4, U'.')}), "abc.x\n"},
+        LayoutCase{"...before a centre stop", "abc|xyz",
+                   format(20, Alignment::Left, {stop(TabKind::Centre, 4)}), "abc xyz\n"},
+        LayoutCase{"...before a decimal stop", "abc|12.5",
+                   format(20, Alignment::Left, {stop(TabKind::Decimal, 5, U'_', U'.')}),
+                   "abc_12.5\n"},
+        LayoutCase{"...also after spaces", "abc |xy",
+                   format(20, Alignment::Left, {stop(TabKind::Right, 5)}), "abc  xy\n"},
+        LayoutCase{"...but a tab at the line's start takes no column", "|abcdef",
+                   format(20, Alignment::Left, {stop(TabKind::Right, 4)}), "abcdef\n"},
+        LayoutCase{"...and goes on to a new line where the text then passes the edge", "abc|xy",
+                   format(5, Alignment::Left, {stop(TabKind::Right, 4)}), "abc\nxy\n"},
+        LayoutCase{"text before a stop that has reached it takes the next one", "abcd|x",
+                   format(20, Alignment::Left, {stop(TabKind::Right, 4), stop(TabKind::Left, 8)}),
+                   "abcd    x\n"},
         LayoutCase{"past the last stop, a stop every fifth column", "abcdef|x",
                    format(20, Alignment::Left, {stop(TabKind::Left, 3)}), "abcdef    x\n"},
         LayoutCase{"a stop beyond the line puts the text after the tab on a new line", "ab|cd",
@@ -196,6 +213,42 @@ TEST(LineLayoutPageNumber, DigitsTakeThePlaceholdersPlaceInTheWord) {
         }
       }
     }
+  }
+}
+
+// Lines laid out with one number, set line by line to the numbers of the
+// pages they go on. A field that a word too long for its line cut shows
+// its number once, where it begins: whole there when that line takes a new
+// number, in its two parts when it keeps its own.
+TEST(LineLayoutPageNumber, ACutFieldShowsItsNumberOnceWhereItBegins) {
+  struct Case {
+    const char *why;
+    const char *text;
+    int right;
+    std::string_view was;
+    std::vector<std::string_view> now;  // for each line
+    const char *expected;
+  };
+  for (const Case &c : std::vector<Case>{
+           {"the line of the field's start takes the new number whole", "x abcd#", 5, "12",
+            {"13", "13", "13"}, "x\nabcd13\n\n"},
+           {"...whatever number the next line takes", "x abcd#", 5, "12", {"13", "13", "14"},
+            "x\nabcd13\n\n"},
+           {"...and so does the rest of the word after the field", "abcd#ef", 5, "12",
+            {"34", "34"}, "abcd34\nef\n"},
+           {"a line that keeps its number keeps its part, and the next line the rest",
+            "x abcd#", 5, "12", {"12", "12", "13"}, "x\nabcd1\n2\n"},
+           {"a number that gains a digit", "abc#", 4, "99", {"100", "100"}, "abc100\n\n"},
+           {"fields side by side, the last one cut", "ab##", 5, "12", {"34", "34"},
+            "ab3434\n\n"},
+           {"whole fields are set as they stand", "p# of #", 8, "7", {"8"}, "p8 of 8\n"},
+           {"a field longer than a line", "#", 2, "12345", {"6", "7", "8"}, "6\n\n\n"},
+       }) {
+    auto s = layoutSegment(items(c.text), format(c.right), true, c.was);
+    ASSERT_EQ(s.lines.size(), c.now.size()) << c.why << "\n" << render(s);
+    m11view::PageFieldRenumbering renumbering;
+    for (size_t i = 0; i < s.lines.size(); ++i) renumbering.renumber(s.lines[i], c.was, c.now[i]);
+    EXPECT_EQ(render(s), c.expected) << c.why;
   }
 }
 

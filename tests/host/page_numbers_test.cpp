@@ -165,6 +165,38 @@ TEST(PageNumbers, EveryFieldShowsTheNumberOfItsSheet) {
   }
 }
 
+// A word too long for its line cuts its field in two: the field's digits,
+// read in order across its lines and sheets, are the number of the sheet
+// where it begins, once. Each field here begins on the line of the
+// "abcd" before it.
+TEST(PageNumbers, AFieldThatAWordTooLongCutShowsItsNumberOnce) {
+  const struct {
+    const char *what;
+    std::string document;
+  } cases[] = {
+      {"a paragraph over more than nine sheets", repeat("abcd# ", 200)},
+      {"a footnote over sheets ten and on", repeat("b|", 130) + "Body{" + repeat("abcd# ", 60) + "}"},
+  };
+  for (const auto &c : cases) {
+    SheetRecorder page(12);
+    Events{5}.play(page, c.document);
+    ASSERT_GT(page.sheets.size(), 10u) << c.what;
+    std::string digits, numbers;
+    for (const Sheet &sheet : page.sheets) {
+      for (const SheetLine &line : sheet.lines) {
+        const std::string text = textOf(line.cells);
+        for (size_t at = 0; (at = text.find("abcd", at)) != std::string::npos; at += 4) {
+          numbers += std::to_string(sheet.number);
+        }
+        for (const Cell &cell : line.cells) {
+          if (cell.kind == CellKind::PageNumber) appendUtf8(digits, cell.ch);
+        }
+      }
+    }
+    EXPECT_EQ(digits, numbers) << c.what;
+  }
+}
+
 // The case of the report that showed the fault: sheet 2 begins with the
 // line that did not fit on sheet 1, and shows 2.
 TEST(PageNumbers, TheLineThatStartsASheetShowsItsNumber) {

@@ -130,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                  withRuler(ruler("10", {{20, 'J'}}),
                            {"one two" + follow('F') + "N" + follow('E') + " three four five six" + kEnd}),
                  "one two¹ three  four\n[Footnote]\n¹ N\n[End of footnote]\nfive six\n"},
+        PageCase{"marks side by side: each note after the line that holds its mark, in order",
+                 texts({"A" + follow('F') + "one" + follow('E') + follow('F') + "two" + follow('E') +
+                            " b" + kEnd,
+                        "C" + follow('F') + "three" + follow('E') + kEnd}),
+                 "A¹² b\n[Footnote]\n¹ one\n[End of footnote]\n[Footnote]\n² two\n"
+                 "[End of footnote]\nC³\n[Footnote]\n³ three\n[End of footnote]\n"},
+        PageCase{"a page break inside a footnote stays in the note",
+                 texts({"Text" + follow('F') + "one" + follow('B') + "two" + follow('E') + " more" + kEnd}),
+                 "Text¹ more\n[Footnote]\n¹ one\n\f\ntwo\n[End of footnote]\n"},
         PageCase{"footers and comments; a subdocument left open ends with the document",
                  texts({"<BF=2>Foot<EF=1><BC=1>Remark" + kEnd}),
                  "[Footer 2]\nFoot\n[End of footer 2]\n[Comment]\nRemark\n[End of comment]\n"},
@@ -178,6 +187,22 @@ TEST(Sheets, KeepTheTextBeforeAFootnoteThatTheEndCutOff) {
     EXPECT_NE(r.out.find("Before the note"), std::string::npos) << length << "\n" << r.out;
     EXPECT_NE(r.out.find("Inside"), std::string::npos) << length << "\n" << r.out;
   }
+}
+
+// Marks of two digits: notes 10 and 11, whose marks end lines of their
+// own, each stand after the line of its mark.
+TEST(ContinuousPage, PutsANoteOfTwoDigitsAfterTheLineOfItsMark) {
+  ScratchDir dir;
+  Document doc;
+  doc.ruler(ruler("10", {{8, 'R'}}));
+  for (int i = 1; i <= 9; ++i) doc.text("n" + follow('F') + "x" + follow('E') + kEnd);
+  doc.text("ten" + follow('F') + "T" + follow('E') + " eleven" + follow('F') + "E" + follow('E') + kEnd);
+  const auto r = runM11view({"--page-length=0", dir.file("notes.m11", doc.str())});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string tail = "ten¹⁰\n[Footnote]\n¹⁰ T\n[End of footnote]\n"
+                           "eleven¹¹\n[Footnote]\n¹¹ E\n[End of footnote]\n";
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
 }
 
 // A ruler wider than the paper is the document's own, first or later: its
@@ -302,6 +327,27 @@ TEST_F(HtmlPage, ShowsAttributesAlignmentLeadersSpacingAndBlocks) {
   EXPECT_NE(out.find("<section class=\"block header\">\n<div class=\"l label\">[Header 1]</div>"),
             std::string::npos);
   EXPECT_NE(out.find(".b { font-weight: bold; }"), std::string::npos);
+}
+
+// On the continuous page a footnote stands after the line of its mark,
+// each of its runs of one format in a piece of its own with its own
+// alignment, as in the body; the body's paragraph goes on after the note.
+TEST_F(HtmlPage, GivesEachParagraphOfAFootnoteItsOwnLook) {
+  Document doc;
+  doc.ruler(ruler("10", {{20, 'R'}}))
+      .text("one two" + follow('F') + "N" + follow('C') + "Title" + kEnd)
+      .text("second" + follow('E') + " three four five six" + kEnd);
+  const std::string out = html(doc);
+  EXPECT_NE(out.find("<div class=\"para left\">\n<div class=\"l\">one two<span class=\"ref\">¹</span>"
+                     " three four</div>\n</div>\n<section class=\"block footnote\">\n"
+                     "<div class=\"l label\">[Footnote]</div>\n"
+                     "<div class=\"para left\">\n<div class=\"l\">¹ N</div>\n</div>\n"
+                     "<div class=\"para centre\">\n<div class=\"l\">       Title</div>\n</div>\n"
+                     "<div class=\"para left\">\n<div class=\"l\">second</div>\n</div>\n"
+                     "<div class=\"l label\">[End of footnote]</div>\n</section>\n"
+                     "<div class=\"para left\">\n<div class=\"l\">five six</div>"),
+            std::string::npos)
+      << out;
 }
 
 // The lines of an HTML page (div class "l"), tags dropped; a form feed

@@ -152,7 +152,7 @@ TEST_F(Pages, AHeaderTallerThanAThirdOfThePageIsRefused) {
 // rule; the body gives way to it.
 TEST_F(Pages, ANoteStandsAtTheFootOfThePageOfItsMark) {
   body(1, 2);
-  pages.addNote({line("n1"), line("n2")}, 2, 1);
+  pages.addNote({line("n1"), line("n2")}, 2, 1, 1);
   pages.addBodyLine(line("m*"));
   body(3, 10);
   pages.finish();
@@ -169,7 +169,7 @@ TEST_F(Pages, ANoteThatDoesNotFitContinuesOnTheNextPage) {
   body(1, 5);
   std::vector<std::vector<Cell>> note;
   for (int i = 1; i <= 6; ++i) note.push_back(line("n" + std::to_string(i)));
-  pages.addNote(note, 0, 1);
+  pages.addNote(note, 0, 1, 1);
   pages.addBodyLine(line("m*"));
   body(6, 9);
   pages.finish();
@@ -180,9 +180,58 @@ TEST_F(Pages, ANoteThatDoesNotFitContinuesOnTheNextPage) {
   EXPECT_EQ(sheets[1], lines(6, 9) + "\n\n" + rule + "\nn4\nn5\nn6\n");
 }
 
+// Marks side by side in one line: every note they stand for goes to the
+// foot of that page, not only the first.
+TEST_F(Pages, NotesWhoseMarksStandSideBySideShareThePageOfTheirLine) {
+  pages.addNote({line("a")}, 0, 1, 1);
+  pages.addNote({line("b")}, 0, 1, 1);
+  pages.addBodyLine(line("m**"));
+  body(1, 12);
+  pages.finish();
+  ASSERT_EQ(sheets.size(), 2u);
+  std::string rule;
+  for (int i = 0; i < 20; ++i) rule += "─";
+  EXPECT_EQ(sheets[0], "m**\n" + lines(1, 6) + rule + "\na\nb\n");
+  EXPECT_EQ(sheets[1], lines(7, 12));
+}
+
+// The reader of marks, line after line: the lengths of the waiting notes'
+// marks tell marks side by side apart ("²³": notes 2 and 3, or note 23).
+TEST(NoteMarks, AreReadByTheLengthsOfTheWaitingNotesMarks) {
+  struct Case {
+    const char *why;
+    std::vector<size_t> markCells;  // of the waiting notes, in order
+    std::vector<std::string> lines;
+    std::vector<int> begun;  // notes whose marks begin in each line
+  };
+  for (const Case &c : {
+           Case{"marks of one cell side by side", {1, 1, 1}, {"m**", "k*"}, {2, 1}},
+           Case{"a mark of two cells is one note's", {2, 2}, {"m**", "k**"}, {1, 1}},
+           Case{"a mark of two cells after one of one", {1, 2}, {"m***"}, {2}},
+           Case{"a mark cut at the line's end belongs to the line where it begins",
+                {2, 1, 1}, {"m*", "*x*", "y*"}, {1, 1, 1}},
+           Case{"a line without marks refers to no note", {1}, {"plain", "m*"}, {0, 1}},
+           Case{"marks with no note waiting are passed over", {1}, {"m**", "k*"}, {1, 0}},
+       }) {
+    m11view::NoteMarkReader reader;
+    std::vector<size_t> waiting = c.markCells;
+    std::vector<int> begun;
+    for (const std::string &text : c.lines) {
+      const auto lengthOf = [&](size_t i) { return waiting[i]; };
+      const int asked = reader.begunIn(line(text), waiting.size(), lengthOf);
+      EXPECT_EQ(reader.begunIn(line(text), waiting.size(), lengthOf), asked) << c.why;
+      const int taken = reader.take(line(text), waiting.size(), lengthOf);
+      EXPECT_EQ(taken, asked) << c.why << ": " << text;
+      begun.push_back(taken);
+      waiting.erase(waiting.begin(), waiting.begin() + taken);
+    }
+    EXPECT_EQ(begun, c.begun) << c.why;
+  }
+}
+
 TEST_F(Pages, ANoteWhoseMarkNeverCameIsSetAllTheSame) {
   body(1, 1);
-  pages.addNote({line("lost")}, 0, 1);
+  pages.addNote({line("lost")}, 0, 1, 1);
   pages.finish();
   std::string rule;
   for (int i = 0; i < 20; ++i) rule += "─";

@@ -40,10 +40,11 @@ Normalised in the page views, and only there, because the page may do it:
 a word longer than a line is cut at the line's end, and a word is broken
 at a soft hyphen with a "-" at the line's end; the rest goes on as the
 first word of the next line of the same laid-out paragraph (a <div
-class="para"> of the HTML page). A cut line is as long as the longest line
-of its paragraph, and a "-" break stands where the word has a soft hyphen;
-such pieces are joined again, into words of the JSON content only (see
-page_view_words). Nothing else is normalised.
+class="para"> of the HTML page, which goes on after the footnotes that the
+continuous page writes after the line of their marks). A cut line is as
+long as the longest line of its paragraph, and a "-" break stands where
+the word has a soft hyphen; such pieces are joined again, into words of
+the JSON content only (see page_view_words). Nothing else is normalised.
 
 Known faults of other parts are listed in EXPECTED_FAILURES by the fault
 they show: the check fails when such a case passes, so that the list is
@@ -72,26 +73,12 @@ MARKER = re.compile(r"\[(End of )?(header|footer|footnote|comment)( [12])?\]", r
 # Faults of other parts that this check finds, by name, each with the
 # smallest document that shows it.
 KNOWN_FAULTS = {
-    "page-tab-no-room":
-        "text page and HTML: a tab to a right, centre or decimal stop that the text before it "
-        "has reached takes no column, and the words on either side join: ruler "
-        "'[ 10....B...>......R' with 'abc{tab}x' prints 'abcx'",
 }
 
 # (document, view): the known faults it shows. They are fixed elsewhere;
 # the check fails when one of these passes, so that the list goes as they
 # are fixed.
 EXPECTED_FAILURES = {
-    ("edge_tab_without_room", "html"): ("page-tab-no-room",),
-    ("edge_tab_without_room", "text"): ("page-tab-no-room",),
-    ("edge_tabs_and_leaders", "html"): ("page-tab-no-room",),
-    ("edge_tabs_and_leaders", "text"): ("page-tab-no-room",),
-    ("random_82", "html"): ("page-tab-no-room",),
-    ("random_82", "text"): ("page-tab-no-room",),
-    ("random_damaged_34", "html"): ("page-tab-no-room",),
-    ("random_damaged_34", "text"): ("page-tab-no-room",),
-    ("random_damaged_64", "html"): ("page-tab-no-room",),
-    ("random_damaged_64", "text"): ("page-tab-no-room",),
 }
 
 VIEWS = {
@@ -228,39 +215,111 @@ def plain_view(path):
 
 HTML_LINE = re.compile(r'<div class="l( [^"]*)?">(.*)</div>$')
 HTML_PARAGRAPH = re.compile(r'<div class="para[ "]')
+HTML_CLASS = re.compile(r'class="([^"]*)"')
+HTML_SECTION = re.compile(r'<section class="block ([a-z]+)">')
 LEADER = re.compile(r'<span class="leader">([^<]*)</span>')
 # A footnote's mark in the text, and the same mark where its note begins:
 # the page's own numbering, not the document's words. The mark stands
-# where the note began, a word boundary, so it is read as a space.
-NOTE_MARK = re.compile(r'<span class="ref">[^<]*</span>')
-NOTE_BLOCK = '<section class="block footnote">'
-NOTE_OWN_MARK = re.compile(r"^(\s*)[\u00b9\u00b2\u00b3\u2070-\u2079]+( |$)")
+# where the note began, a word boundary, so it is read as spaces, one for
+# each of its columns, which keeps the line's width.
+NOTE_MARK = re.compile(r'<span class="ref">([^<]*)</span>')
+NOTE_OWN_MARK = re.compile(r"^\s*[\u00b9\u00b2\u00b3\u2070-\u2079]+(?= |$)")
 TAG = re.compile(r"<[^>]*>")
+
+
+class LaidOutParagraphs:
+    """Numbers the laid-out pieces of paragraphs (the <div class="para">
+    of the HTML page) as html_lines reads them. The continuous page writes
+    a footnote right after the line that holds its mark, and the piece of
+    the paragraph then goes on after the note (or notes, one after the
+    other) in a <div> of the same class: a <div> that follows notes written
+    so, with the class of the one before them, takes its number again."""
+
+    def __init__(self):
+        self.count = 0
+        self.sections = []      # the kinds of the open blocks, innermost last
+        self.current = {}       # the number and class of the last piece, by depth of blocks
+        self.mark_ends = False  # the last line of the last piece holds a note's mark
+        self.resume = None      # the piece that notes written after its mark interrupt
+        self.number = 0         # of the piece being read
+
+    def in_note(self):
+        return bool(self.sections) and self.sections[-1] == "footnote"
+
+    def open_section(self, kind):
+        if kind == "footnote" and not self.in_note():
+            if self.resume is None and self.mark_ends:
+                self.resume = self.current.get(len(self.sections))
+        elif not self.in_note():
+            self.resume = None
+        self.sections.append(kind)
+
+    def close_section(self):
+        if self.sections:
+            self.sections.pop()
+
+    def open_paragraph(self, raw):
+        css = HTML_CLASS.search(raw).group(1)
+        if not self.in_note() and self.resume is not None and self.resume[1] == css:
+            number = self.resume[0]
+        else:
+            self.count += 1
+            number = self.count
+        if not self.in_note():
+            self.resume = None
+            self.current[len(self.sections)] = (number, css)
+        self.number = number
+
+    def line(self, raw):
+        if not self.in_note():
+            self.mark_ends = 'class="ref"' in raw
+
+    def other(self):
+        """Anything else that stands between pieces: a page break."""
+        if not self.in_note():
+            self.resume = None
+
+
+def spaces_for(span):
+    """Blanks for the columns of a span's text."""
+    return " " * len(html.unescape(span.group(1)))
 
 
 def html_lines(path):
     """The page's lines, markers left out: (paragraph, text, text with
     leaders blanked), where paragraph numbers the laid-out piece of a
-    paragraph that the line belongs to."""
+    paragraph that the line belongs to (LaidOutParagraphs)."""
     lines = []
-    paragraph = 0
+    pieces = LaidOutParagraphs()
     note_begins = False
     with open(path, encoding="utf-8") as f:
         for raw in f:
-            if raw.startswith(NOTE_BLOCK):
-                note_begins = True
-            if HTML_PARAGRAPH.match(raw):
-                paragraph += 1
-            m = HTML_LINE.match(raw.rstrip("\n"))
-            if not m or (m.group(1) or "").strip() == "label":
+            section = HTML_SECTION.match(raw)
+            if section:
+                pieces.open_section(section.group(1))
+                note_begins = section.group(1) == "footnote"
                 continue
+            if raw.startswith("</section>"):
+                pieces.close_section()
+                continue
+            if HTML_PARAGRAPH.match(raw):
+                pieces.open_paragraph(raw)
+                continue
+            m = HTML_LINE.match(raw.rstrip("\n"))
+            if not m:
+                if raw.startswith('<div class="page-break"'):
+                    pieces.other()
+                continue
+            if (m.group(1) or "").strip() == "label":
+                continue
+            pieces.line(raw)
             body = m.group(2)
-            blanked = LEADER.sub(lambda l: " " * len(html.unescape(l.group(1))), NOTE_MARK.sub(" ", body))
-            blanked = html.unescape(TAG.sub("", blanked))
+            blanked = NOTE_MARK.sub(spaces_for, body)
+            blanked = html.unescape(TAG.sub("", LEADER.sub(spaces_for, blanked)))
             if note_begins:
-                blanked = NOTE_OWN_MARK.sub(r"\1", blanked)
+                blanked = NOTE_OWN_MARK.sub(lambda mark: " " * len(mark.group(0)), blanked)
                 note_begins = False
-            lines.append((paragraph, html.unescape(TAG.sub("", body)), blanked))
+            lines.append((pieces.number, html.unescape(TAG.sub("", body)), blanked))
     return lines
 
 
@@ -307,7 +366,13 @@ def page_view_words(lines, vocabulary, expected):
     text)."""
     rows = [(paragraph, len(text.rstrip()), words_of(text), len(text.strip()) == 1)
             for paragraph, text in lines]
-    rows = [r for r in rows if r[2]]
+    # A piece that notes interrupt goes on after them: its lines are taken
+    # together, pieces in the order they begin (words are compared as
+    # multisets).
+    order = {}
+    for r in rows:
+        order.setdefault(r[0], len(order))
+    rows = sorted((r for r in rows if r[2]), key=lambda r: order[r[0]])
     widest = collections.defaultdict(int)
     for paragraph, width, _, _ in rows:
         widest[paragraph] = max(widest[paragraph], width)
