@@ -12,6 +12,7 @@ the library works: threads of one worker convert in parallel.
 from __future__ import annotations
 
 import base64
+import errno
 import fnmatch
 import glob as glob_module
 import hashlib
@@ -346,7 +347,7 @@ def _make_mirror(dest: bytes, relative: bytes) -> None:
             raise Error(f"{display_name(path)}: cannot write here: a symbolic link, "
                         "not followed out of the output directory")
         if not stat.S_ISDIR(own.st_mode):
-            raise NotADirectoryError(20, os.strerror(20), display_name(path))
+            raise NotADirectoryError(errno.ENOTDIR, os.strerror(errno.ENOTDIR), display_name(path))
 
 
 def _convert_job(job: _Job, format: str) -> dict[str, Any]:
@@ -431,7 +432,8 @@ def convert_folder(src: "str | os.PathLike[str]", dest: "str | os.PathLike[str]"
     ConversionOptions(format, **options)  # a bad option fails here, not in every task
     src_bytes, dest_bytes = _as_bytes(src), _as_bytes(dest)
     if not os.path.isdir(src_bytes):
-        raise NotADirectoryError(20, os.strerror(20), os.fsdecode(src))
+        error = errno.ENOTDIR if os.path.exists(src_bytes) else errno.ENOENT
+        raise OSError(error, os.strerror(error), os.fsdecode(src))
     os.makedirs(dest_bytes, exist_ok=True)
     planned = _plan(src_bytes, dest_bytes, format, include, exclude, options)
     jobs = [p for p in planned if isinstance(p, _Job)]

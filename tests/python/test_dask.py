@@ -106,6 +106,10 @@ def test_convert_folder_without_a_client(tmp_path: Path) -> None:
     (tmp_path / "in").mkdir()
     for sample in SAMPLES:
         shutil.copyfile(sample, tmp_path / "in" / sample.name)
+    with pytest.raises(FileNotFoundError):
+        vs_m11.dask.convert_folder(tmp_path / "missing", tmp_path / "out", "plain")
+    with pytest.raises(NotADirectoryError):
+        vs_m11.dask.convert_folder(SAMPLES[0], tmp_path / "out", "plain")
     records = vs_m11.dask.convert_folder(tmp_path / "in", tmp_path / "out", "plain")
     assert [r["status"] for r in records] == ["converted"] * len(SAMPLES)
     for sample in SAMPLES:
