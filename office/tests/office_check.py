@@ -14,7 +14,8 @@ converts Mass 11 documents with headless LibreOffice, straight from .m11:
   - with filter options, on A4 paper with its date fields fixed;
   - a .m11 file of random bytes is not taken by the filter, but is when the
     filter is chosen by name, and so is a document with another name; a
-    cut-off and a damaged document open with what they hold;
+    cut-off and a damaged document open with what they hold; one too large
+    for the filter fails to load, and the files after it still convert;
   - fifty documents, one after another in one office process, leave its
     memory where it was after the first ten.
 
@@ -58,6 +59,8 @@ MEMORY_DOCUMENTS = 50
 MEMORY_WARM_UP = 10
 MEMORY_GROWTH_LIMIT = 40 * 1024 * 1024
 RUN_LIMIT_SECONDS = 300
+# Just over what the filter converts in memory.
+LARGE_DOCUMENT_BYTES = 64 * 1024 * 1024 + 1
 
 
 class Office:
@@ -380,6 +383,10 @@ def odd_inputs(documents, work):
                               random.Random(24).randbytes(20000)),
         "capitals": shutil.copy(report, os.path.join(folder, "REPORT.M11")),
         "renamed": shutil.copy(letter, os.path.join(folder, "letter.dat")),
+        # A document that the format check claims, but larger than the
+        # filter converts: it fails to load, and the office goes on.
+        "large": write_bytes(os.path.join(folder, "large.m11"),
+                             data + bytes(LARGE_DOCUMENT_BYTES - len(data))),
     }
 
 
@@ -442,7 +449,8 @@ def run_checks(office, m11view, oxt, work, m11write, documents):
     fodts = [os.path.join(work, n + ".fodt") for n in names]
 
     pdf_dir = os.path.join(work, "pdf")
-    office.convert("pdf", pdf_dir, paged + [odd[k] for k in ("cut", "damaged", "random", "capitals")])
+    office.convert("pdf", pdf_dir, paged + [odd[k] for k in ("cut", "damaged", "random", "large",
+                                                           "capitals")])
     office.convert("pdf", os.path.join(work, "fodt-pdf"), fodts)
     office.convert("pdf", os.path.join(work, "odt-pdf"),
                    [os.path.join(work, n + ".odt") for n in names])
@@ -467,6 +475,8 @@ def run_checks(office, m11view, oxt, work, m11write, documents):
         ("damaged.m11", True, []),
         ("random.m11", False, []),
         ("REPORT.M11", True, report_words)])
+    if os.path.exists(os.path.join(pdf_dir, "large.pdf")):
+        problems.append("large.m11: converted, though larger than the filter takes")
     problems += check_named(named_dir, [
         ("random.m11", True, []),
         ("letter.dat", True, plain_words_of(m11view, odd["renamed"], work))])
