@@ -4,7 +4,8 @@ converts Mass 11 documents with headless LibreOffice, straight from .m11:
 
   - each DOCUMENT (and a long one of many pages) to PDF: every word of its
     body, headers, footers and footnotes is printed, its footnotes are
-    numbered from 1, and it has as many pages as the text view has sheets;
+    numbered from 1 and its page number fields print the page's number, and
+    it has as many pages as the text view has sheets;
     a name in capitals (.M11) opens too;
   - m11view's flat ODT of each DOCUMENT to PDF: as many pages as the ODT
     package has;
@@ -156,6 +157,25 @@ def note_count(flat):
 
 # ---- the checks, each over the outputs of one soffice run -----------------
 
+# Lines of the samples around a page number field, and the numbers that
+# the PDF must print there, one per page of the document or one in all.
+PAGE_NUMBER_LINES = {
+    "report": (re.compile(r"Page (\d+) - printed"), "each page"),
+    "commands": (re.compile(r"Fields: page (\d+) of this document"), "once"),
+}
+
+
+def check_page_numbers(name, pdf):
+    if name not in PAGE_NUMBER_LINES:
+        return []
+    pattern, where = PAGE_NUMBER_LINES[name]
+    numbers = [int(n) for n in pattern.findall(" ".join(pdf_text(pdf).split()))]
+    expected = list(range(1, printed.pdf_pages(pdf) + 1)) if where == "each page" else [1]
+    if numbers != expected:
+        return ["%s: the page number fields print %s, not %s" % (name, numbers, expected)]
+    return []
+
+
 def check_pdfs(documents, converted, pdf_dir, flats):
     """Every word, every footnote number, every page; made by the filter."""
     problems = []
@@ -167,6 +187,7 @@ def check_pdfs(documents, converted, pdf_dir, flats):
         if pdf_title(pdf) != os.path.basename(document):
             problems.append("%s: the PDF is not the filter's (title %r)" % (name, pdf_title(pdf)))
         problems += printed.check_pages(name, text, pdf_dir)
+        problems += check_page_numbers(name, pdf)
         tokens = pdf_text(pdf).split()
         for number in range(1, note_count(flats[name]) + 1):
             # The citation in the text and the number before the note.
