@@ -12,7 +12,9 @@ converts Mass 11 documents with headless LibreOffice, straight from .m11:
   - each DOCUMENT to DOCX (word/document.xml holds the body's words) and to
     ODT (content.xml holds the text of m11view's ODT);
   - the letter to PDF/A-2b, which the PDF's XMP metadata declares;
-  - with filter options, on A4 paper with its date fields fixed;
+  - with filter options, on A4 paper with its date fields fixed, given on
+    the command line and as the filter data of the API's loadComponentFromURL
+    (with the filter chosen by name for a file named otherwise);
   - a .m11 file of random bytes is not taken by the filter, but is when the
     filter is chosen by name, and so is a document with another name; a
     cut-off and a damaged document open with what they hold; one too large
@@ -502,7 +504,9 @@ def run_checks(office, m11view, oxt, work, m11write, documents):
         ("random.m11", True, []),
         ("letter.dat", True, plain_words_of(m11view, odd["renamed"], work))])
     problems += check_options(os.path.join(options_dir, "commands.pdf"))
-    problems += check_memory(office, next(d for d in documents if base(d) == "report"), work)
+    report = next(d for d in documents if base(d) == "report")
+    problems += check_filter_data(office, report, work)
+    problems += check_memory(office, report, work)
     for problem in problems:
         print(problem)
     if problems:
@@ -512,17 +516,56 @@ def run_checks(office, m11view, oxt, work, m11write, documents):
     return 0
 
 
-def check_options(pdf):
+def check_options(pdf, printed_date="printed on 2026-12-24", how="filter options"):
     """paper=a4 and a date: an A4 page with the date fields fixed."""
     if not os.path.exists(pdf):
-        return ["filter options: no PDF"]
+        return ["%s: no PDF" % how]
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, check=False).stdout
     problems = []
     if b"(A4)" not in info:
-        problems.append("filter options: the page is not A4")
-    if "printed on 2026-12-24" not in " ".join(pdf_text(pdf).split()):
-        problems.append("filter options: the date fields do not print 2026-12-24")
+        problems.append("%s: the page is not A4" % how)
+    if printed_date not in " ".join(pdf_text(pdf).split()):
+        problems.append("%s: the date fields do not print 2026-12-24" % how)
     return problems
+
+
+def uno_python():
+    """A Python that imports LibreOffice's uno module, or None."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if python and subprocess.run([python, "-c", "import uno"], capture_output=True,
+                                     check=False).returncode == 0:
+            return python
+    return None
+
+
+def check_filter_data(office, report, work):
+    """The options as programs pass them: FilterData of the media
+    descriptor given to loadComponentFromURL. (The report has no comments:
+    LibreOffice 7.4 without a GUI aborts when a document with comments is
+    loaded into a frame through the API, whatever its filter.)"""
+    python = uno_python()
+    if python is None:
+        print("filter data: no Python with the uno module; not checked")
+        return []
+    pipe = "m11-office-check-%d" % os.getpid()
+    renamed = shutil.copy(report, os.path.join(work, "report.old"))
+    pdf = os.path.join(work, "filter-data.pdf")
+    run = subprocess.Popen([office.soffice, "--headless", "--norestore", office.profile_argument(),
+                            "--accept=pipe,name=%s;urp;" % pipe],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=office.env)
+    try:
+        loader = subprocess.run(
+            [python, os.path.join(os.path.dirname(os.path.abspath(__file__)), "filter_data_load.py"),
+             pipe, renamed, pdf, "a4", "2026-12-24"],
+            capture_output=True, env=office.env, timeout=RUN_LIMIT_SECONDS, check=False)
+        run.wait(timeout=RUN_LIMIT_SECONDS)
+    finally:
+        if run.poll() is None:
+            run.kill()
+            run.wait()
+    if loader.returncode != 0:
+        return ["filter data: the load failed: %s" % loader.stderr.decode(errors="replace")]
+    return check_options(pdf, "printed 2026-12-24", "filter data")
 
 
 if __name__ == "__main__":
