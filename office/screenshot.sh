@@ -23,11 +23,15 @@ chmod 755 "$work"
 profile=$work/profile
 mkdir "$profile"
 # Writer keeps a lock file beside the document it opens: it opens a copy.
-cp "$document" "$work/"
+# The extension too is copied, for nobody to read below.
+cp "$document" "$oxt" "$work/"
+chmod 644 "$work/$(basename "$document")" "$work/$(basename "$oxt")"
 document=$work/$(basename "$document")
+oxt=$work/$(basename "$oxt")
 pids=
 cleanup() {
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

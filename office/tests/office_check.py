@@ -86,6 +86,9 @@ class Office:
         prefix = []
         if os.geteuid() == 0:
             nobody = pwd.getpwnam("nobody")
+            # A copy that nobody can read wherever the build lies.
+            oxt = shutil.copy(oxt, os.path.join(self.profile, os.path.basename(oxt)))
+            os.chmod(oxt, 0o644)
             os.chown(self.profile, nobody.pw_uid, nobody.pw_gid)
             prefix = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
                       "--clear-groups", "env", "HOME=" + self.profile]
