@@ -62,5 +62,6 @@ help:
 	@echo "make bench          run the benchmarks and print one table"
 	@echo "make fuzz           run every fuzz target (FUZZ_SECONDS=60)"
 	@echo "make install        install into PREFIX (default /usr/local)"
+	@echo "make oxt            the LibreOffice extension that opens .m11 files (build/vs_m11.oxt)"
 	@echo "Each first checks the Debian packages it needs (mk/debian-packages): as root it"
 	@echo "installs the missing ones, otherwise it prints the install line; DEPS_CHECK=no skips."

@@ -57,3 +57,20 @@ if(TARGET m11convert)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/m11convert.pc.in ${CMAKE_BINARY_DIR}/install/m11convert.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/install/m11convert.pc DESTINATION ${VS_M11_INSTALL_LIBDIR}/pkgconfig)
 endif()
+
+# The shared-mime-info type of Mass 11 documents. Its database is rebuilt
+# where the tool is found, for a real install only: a staged one (DESTDIR)
+# leaves that to the package's own trigger.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/mass11-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME vs_m11-mass11.xml)
+find_program(VS_M11_UPDATE_MIME_DATABASE update-mime-database)
+if(VS_M11_UPDATE_MIME_DATABASE)
+  install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+      execute_process(COMMAND \"${VS_M11_UPDATE_MIME_DATABASE}\"
+        \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\" RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(WARNING \"update-mime-database failed: run it to name *.m11 files\")
+      endif()
+    endif()")
+endif()

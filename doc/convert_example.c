@@ -8,7 +8,7 @@
 #include <string.h>
 #include <m11convert.h>
 
-static const char *const kOutputs[] = {"text", "plain", "html", "trace", "odt", "json"};
+static const char *const kOutputs[] = {"text", "plain", "html", "trace", "odt", "json", "fodt"};
 
 /* The output that m11view's --format calls `name`; -1 for none. */
 static int outputNamed(const char *name) {
@@ -29,7 +29,7 @@ static void printMessages(const char *input, const m11_result *result) {
 int main(int argc, char **argv) {
   const int output = argc >= 3 ? outputNamed(argv[2]) : -1;
   if ((argc != 3 && argc != 4) || output < 0) {
-    fprintf(stderr, "usage: convert_example FILE text|plain|html|trace|odt|json [OUTPUT]\n");
+    fprintf(stderr, "usage: convert_example FILE text|plain|html|trace|odt|json|fodt [OUTPUT]\n");
     return 2;
   }
   m11_result result;

@@ -189,6 +189,9 @@ std::string severalDocumentsRefusal(const Options &options, size_t inputs) {
   if (options.format == Format::Odt) {
     return "an ODT package holds one document: use -o DIR to convert several";
   }
+  if (options.format == Format::Fodt) {
+    return "a flat ODT file holds one document: use -o DIR to convert several";
+  }
   return {};
 }
 
@@ -441,7 +444,7 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
   MemoryBudget odtBudget(options.maxOdtBytes);
   BatchConsole console(jobs.size(), showsProgress(options, jobs.size(), false));
   DirectoryBatch batch(filter, options, inputIds,
-                       options.format == Format::Odt ? &odtBudget : nullptr, console);
+                       holdsWholeDocument(options.format) ? &odtBudget : nullptr, console);
   runJobs(batch, jobs);
   console.end();
   printSummary(options, jobs, gathered);

@@ -20,6 +20,7 @@ bool parseFormat(std::string_view value, Format &format) {
   else if (value == "trace") format = Format::Trace;
   else if (value == "odt") format = Format::Odt;
   else if (value == "json") format = Format::Json;
+  else if (value == "fodt") format = Format::Fodt;
   else return false;
   return true;
 }
@@ -202,7 +203,8 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
   } else if (matches(arg, "--format")) {
     if (!need("--format")) return false;
     if (!parseFormat(v, o.format)) {
-      error = "unknown format '" + std::string(v) + "' (text, plain, html, trace, odt or json)";
+      error = "unknown format '" + std::string(v) +
+              "' (text, plain, html, trace, odt, fodt or json)";
       return false;
     }
   } else if (matches(arg, "--answers")) {
@@ -295,7 +297,7 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
 }
 
 const char *usageLine() {
-  return "usage: m11view [--format=text|plain|html|trace|odt|json] [--answers=DIGITS]\n"
+  return "usage: m11view [--format=text|plain|html|trace|odt|fodt|json] [--answers=DIGITS]\n"
          "               [--show-codes] [--strict] [--paper=letter|a4] [--page-length=N]\n"
          "               [--date=DATE] [--max-odt-size=MB] [--filter=PATH] [-o DIR] [-j N]\n"
          "               [-r [--include=GLOB]... [--exclude=GLOB]...] [--report=FILE]\n"
@@ -304,7 +306,7 @@ const char *usageLine() {
 
 const char *helpText() {
   return "Shows Mass 11 documents as a text page, plain text, HTML or a call trace, and\n"
-         "converts them to OpenDocument text (ODT) or JSON Lines.\n"
+         "converts them to OpenDocument text (ODT, or flat FODT) or JSON Lines.\n"
          "\n"
          "Options:\n"
          "  --format=FORMAT  text   the laid-out page, 10 characters per inch (default)\n"
@@ -313,6 +315,7 @@ const char *helpText() {
          "                   trace  every call between m11view and the filter\n"
          "                   odt    an OpenDocument text to open and edit in an office\n"
          "                          suite (never written to a terminal)\n"
+         "                   fodt   the same OpenDocument text as one flat XML file\n"
          "                   json   JSON Lines: the document, each paragraph, a summary\n"
          "  --answers=DIGITS trace: answers to successive SignalBreak calls, one digit\n"
          "                   each, 0 after the last (default: all 0)\n"
@@ -324,13 +327,13 @@ const char *helpText() {
          "                   one continuous page with subdocuments where they stand\n"
          "  --date=DATE      text, html: print date fields as DATE (YYYY-MM-DD, or today,\n"
          "                   which honours SOURCE_DATE_EPOCH); default: a marked [date]\n"
-         "  --max-odt-size=MB odt: the largest document converted (default 64); a batch\n"
-         "                   holds at most this much in memory at once\n"
+         "  --max-odt-size=MB odt, fodt: the largest document converted (default 64);\n"
+         "                   a batch holds at most this much in memory at once\n"
          "  --filter=PATH    the filter library to load (also $M11VIEW_FILTER);\n"
          "                   default: ../lib/libvs_m11.so beside m11view\n"
          "  -o, --output=DIR write DIR/NAME.txt (text), NAME.plain.txt, .html, .trace,\n"
-         "                   .jsonl or .odt for each FILE instead of standard output;\n"
-         "                   never overwrites an input\n"
+         "                   .jsonl, .odt or .fodt for each FILE instead of standard\n"
+         "                   output; never overwrites an input\n"
          "  -j, --jobs=N     convert N files at a time with -o (default: all cores)\n"
          "  -r, --recursive  convert the files of directories given as FILE, and of\n"
          "                   their subdirectories (symbolic links to directories are\n"
@@ -349,7 +352,7 @@ const char *helpText() {
          "\n"
          "FILE - reads standard input (named \"stdin\" in DIR). Of several documents on\n"
          "standard output, each comes after a line ==> NAME <== (in JSON the document\n"
-         "record names its file); HTML and ODT need -o DIR for several.\n"
+         "record names its file); HTML, ODT and FODT need -o DIR for several.\n"
          "Exit status: 0 all converted, 1 a file or the filter failed, 2 bad usage.\n";
 }
 
@@ -360,6 +363,7 @@ const char *outputExtension(Format format) {
     case Format::Odt: return "odt";
     case Format::Plain: return "plain.txt";
     case Format::Json: return "jsonl";
+    case Format::Fodt: return "fodt";
     default: return "txt";
   }
 }

@@ -14,7 +14,13 @@ namespace m11view {
 // every byte of text.
 inline constexpr uint64_t kDefaultMaxOdtBytes = 64ull * 1024 * 1024;
 
-enum class Format { Text, Plain, Html, Trace, Odt, Json };
+enum class Format { Text, Plain, Html, Trace, Odt, Json, Fodt };
+
+// The OpenDocument writers (the package and the flat file) hold the whole
+// document in memory before they write it: --max-odt-size bounds both.
+inline bool holdsWholeDocument(Format format) {
+  return format == Format::Odt || format == Format::Fodt;
+}
 
 struct Options {
   Format format = Format::Text;
@@ -49,7 +55,7 @@ const char *usageLine();
 const char *helpText();
 
 // The file name extension of an output in a directory: txt (text),
-// plain.txt, html, trace, odt, jsonl.
+// plain.txt, html, trace, odt, jsonl, fodt.
 const char *outputExtension(Format format);
 
 }  // namespace m11view

@@ -68,9 +68,9 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
                    const std::string &title, HostBlockFile &file, OutputBuffer &out,
                    const std::string &outputName, const std::string &heading,
                    ConversionResult &result, DocumentHandler *watcher) {
-  // The ODT writer holds the whole document in memory: a document over
+  // The ODT writers hold the whole document in memory: a document over
   // the limit is refused before any of it is decoded.
-  if (options.format == Format::Odt) {
+  if (holdsWholeDocument(options.format)) {
     // A stream is read ahead just past the limit to tell whether it is over.
     readAhead(file, options.maxOdtBytes + 1);
     const std::string refusal = odtSizeRefusal(file.size, file.ended, options.maxOdtBytes);

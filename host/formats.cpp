@@ -2,6 +2,7 @@
 
 #include "html_format.h"
 #include "json_format.h"
+#include "odt_flat_format.h"
 #include "odt_format.h"
 #include "plain_format.h"
 #include "text_format.h"
@@ -27,6 +28,7 @@ std::unique_ptr<DocumentHandler> makeView(const Options &options, OutputBuffer &
     case Format::Plain: return std::make_unique<PlainFormat>(out);
     case Format::Html: return std::make_unique<HtmlFormat>(out, title, pageSettings(options));
     case Format::Odt: return makeOdtFormat(out, options.paper);
+    case Format::Fodt: return makeFlatOdtFormat(out, options.paper);
     case Format::Json: return makeJsonFormat(out, title);
     case Format::Text:
     case Format::Trace: break;

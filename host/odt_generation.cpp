@@ -281,4 +281,14 @@ void generateParts(OdtDocument &document, const OdtSettings &settings, OdtParts 
   Generation(document, page, generator).run(settings.metadata);
 }
 
+// The flat document holds styles.xml's elements too: they pass the same
+// completion on their way.
+void generateFlatXml(OdtDocument &document, const OdtSettings &settings, XmlPartWriter &flat) {
+  OdtGenerator generator;
+  const PageLayout page = pageLayoutOf(document, settings.paper);
+  PageStyleCompletion styles(flat, fontPoints(page));
+  generator.addDocumentHandler(&styles, ODF_FLAT_XML);
+  Generation(document, page, generator).run(settings.metadata);
+}
+
 }  // namespace m11view

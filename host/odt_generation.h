@@ -36,4 +36,9 @@ struct OdtParts {
 // Runs libodfgen's generator over `document` into the five parts.
 void generateParts(OdtDocument &document, const OdtSettings &settings, OdtParts &parts);
 
+// Runs libodfgen's generator over `document` into one flat OpenDocument
+// (office:document) with the same styles, metadata and content as the
+// package's parts.
+void generateFlatXml(OdtDocument &document, const OdtSettings &settings, XmlPartWriter &flat);
+
 }  // namespace m11view

@@ -21,7 +21,7 @@ std::string odtSizeRefusal(uint64_t size, bool sizeIsFinal, uint64_t limit) {
 }
 
 uint64_t odtMemoryShare(const Options &options, bool regularFile, int64_t size) {
-  if (options.format != Format::Odt) return 0;
+  if (!holdsWholeDocument(options.format)) return 0;
   if (!regularFile || size < 0) return options.maxOdtBytes;
   const auto bytes = static_cast<uint64_t>(size);
   return bytes <= options.maxOdtBytes ? bytes : 0;

@@ -3,8 +3,9 @@
  *
  * Everything m11view makes of a Mass 11 document, for programs that are not
  * m11view: the text pages, HTML, plain text, the trace of the filter's
- * calls, JSON Lines and OpenDocument text, byte for byte as m11view makes
- * them, and the format check's verdict. The library reads the document
+ * calls, JSON Lines and OpenDocument text (a package, or one flat XML
+ * file), byte for byte as m11view makes them, and the format check's
+ * verdict. The library reads the document
  * with the filter libvs_m11.so, which it loads at run time (see
  * m11_open_options.filter_path).
  *
@@ -78,9 +79,10 @@ extern "C" {
  * ------------------------------------------------------------------------ */
 
 /* The interface this header describes. It goes up by one whenever a
- * function, a field or a value is added; nothing is ever taken away or
- * changed in meaning while the SONAME stays libm11convert.so.1. */
-#define M11_INTERFACE_VERSION 1
+ * function, a field or a value is added, or a value named earlier is first
+ * made (2: M11_OUTPUT_FODT); nothing is ever taken away or changed in
+ * meaning while the SONAME stays libm11convert.so.1. */
+#define M11_INTERFACE_VERSION 2
 
 /* The library's version, "MAJOR.MINOR.PATCH": a static string. */
 M11_API const char *m11_version(void);
@@ -280,8 +282,9 @@ typedef enum m11_output {
   M11_OUTPUT_TRACE = 3, /* every call between host and filter, one a line */
   M11_OUTPUT_ODT = 4,   /* an OpenDocument text package (binary) */
   M11_OUTPUT_JSON = 5,  /* JSON Lines */
-  /* Flat OpenDocument (one XML file). Named for a later version: this one
-   * returns M11_ERROR_UNSUPPORTED. */
+  /* Flat OpenDocument text (one XML file, office:document, UTF-8): the
+   * same styles, metadata and content as the package. Made since
+   * interface version 2; version 1 returned M11_ERROR_UNSUPPORTED. */
   M11_OUTPUT_FODT = 6
 } m11_output;
 
@@ -316,8 +319,8 @@ typedef struct m11_options {
    * ODT's title, the JSON document record's "file"). NULL: for
    * m11_open_path the file's base name, as m11view shows it, else "". */
   const char *title;
-  /* --max-odt-size, in bytes: a larger document is refused for ODT
-   * (M11_ERROR_TOO_LARGE), since its package is made in memory. 0: the
+  /* --max-odt-size, in bytes: a larger document is refused for ODT and
+   * flat ODT (M11_ERROR_TOO_LARGE), since either is made in memory. 0: the
    * default, M11_DEFAULT_MAX_ODT_SIZE. */
   uint64_t max_odt_size;
   /* Nonzero: gather the counts of m11_result (a little more work per
@@ -340,9 +343,9 @@ typedef int (*m11_write_fn)(void *user, const void *bytes, size_t size);
 /* Each conversion reads the document from its start, so a document may be
  * converted several times, into several outputs (a pipe read once is read
  * again from its temporary file). `options` NULL: the defaults (text).
- * `result` may be NULL. The ODT package is written in one piece at the
- * end; its time stamps come from SOURCE_DATE_EPOCH when it is set, as in
- * m11view.
+ * `result` may be NULL. The ODT package and the flat ODT are written in
+ * one piece at the end; their time stamps come from SOURCE_DATE_EPOCH
+ * when it is set, as in m11view.
  *
  * Errors, as m11_code: M11_ERROR_ARGUMENT, M11_ERROR_NOT_A_DOCUMENT,
  * M11_ERROR_TOO_LARGE, M11_ERROR_READ, M11_ERROR_WRITE,

@@ -40,8 +40,9 @@ fuzz-coverage: deps-hardening
 	fuzz/coverage.sh $(FUZZ_COV_BUILD) $(FUZZ_COV_CORPUS)
 
 # m11view (from build/) under valgrind's memcheck over every sample, in the
-# text, plain, HTML, JSON and ODT formats: any memory error or leak fails.
-MEMCHECK_FORMATS ?= text plain html json odt
+# text, plain, HTML, JSON, ODT and flat ODT formats: any memory error or leak
+# fails.
+MEMCHECK_FORMATS ?= text plain html json odt fodt
 .PHONY: memcheck
 memcheck: deps-hardening build
 	@for sample in $(wildcard samples/*.m11); do \

@@ -33,7 +33,7 @@ const char *formatName(m11_output output) {
     case M11_OUTPUT_TRACE: return "trace";
     case M11_OUTPUT_ODT: return "odt";
     case M11_OUTPUT_JSON: return "json";
-    case M11_OUTPUT_FODT: break;
+    case M11_OUTPUT_FODT: return "fodt";
   }
   return nullptr;
 }
@@ -58,11 +58,6 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
     return false;
   }
   const m11_options o = optionsWithDefaults(caller);
-  if (o.output == M11_OUTPUT_FODT) {
-    code = M11_ERROR_UNSUPPORTED;
-    error = "flat ODT is not made by this version of the library";
-    return false;
-  }
   const char *format = formatName(o.output);
   const char *paper = paperName(o.paper);
   if (format == nullptr || paper == nullptr) {

@@ -252,7 +252,8 @@ TEST(Batch, WritesOneOutputPerInputNamedAfterItsBaseName) {
   const std::string c = dir.file("in/noext", letter("gamma"));
   const std::map<std::string, std::string> extensions = {
       {"text", ".txt"}, {"plain", ".plain.txt"}, {"html", ".html"},
-      {"trace", ".trace"}, {"json", ".jsonl"}, {"odt", ".odt"}};
+      {"trace", ".trace"}, {"json", ".jsonl"}, {"odt", ".odt"},
+      {"fodt", ".fodt"}};
   for (const auto &[format, ext] : extensions) {
     const std::string out = dir / (std::string("out-") + format);
     const auto r = runM11view({std::string("--format=") + format, "-o", out, a, b, c},

@@ -972,6 +972,32 @@ TEST(OdtInParallel, ManyConversionsAtOnceGiveWhatOneAtATimeGives) {
   }
 }
 
+// m11view FORMAT INPUT with standard output on a pseudo-terminal and
+// standard error in `errPath`: its wait status and what the terminal showed.
+struct TerminalRun {
+  int status = -1;
+  std::string shown;
+};
+TerminalRun runOnTerminal(const char *format, const std::string &input, const std::string &errPath) {
+  TerminalRun run;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) return run;
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    execl(M11VIEW_BINARY, M11VIEW_BINARY, format, input.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  char buffer[256];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
+    run.shown.append(buffer, static_cast<size_t>(n));
+  }
+  waitpid(pid, &run.status, 0);
+  close(terminal);
+  return run;
+}
+
 TEST_F(Odt, StandardOutputTakesOnePackageAndNoTerminal) {
   const std::string a = dir.file("a.m11", odtdoc::build("a\n"));
   const std::string b = dir.file("b.m11", odtdoc::build("b\n"));
@@ -981,26 +1007,30 @@ TEST_F(Odt, StandardOutputTakesOnePackageAndNoTerminal) {
                           "usage: m11view ", 0), 0u) << two.err;
   EXPECT_EQ(two.out, "");
 
-  int terminal = -1;
   const std::string errPath = dir / "err";
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(err, 2);
-    execl(M11VIEW_BINARY, M11VIEW_BINARY, "--format=odt", a.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  std::string shown;
-  char buffer[256];
-  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(terminal);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_EQ(shown, "") << "nothing is written to the terminal";
+  const TerminalRun run = runOnTerminal("--format=odt", a, errPath);
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+  EXPECT_EQ(run.shown, "") << "nothing is written to the terminal";
   EXPECT_EQ(readFile(errPath), "m11view: standard output: an ODT package is not written to a terminal: "
                                "redirect standard output to a file, or use -o DIR\n");
+}
+
+// The flat file is text: a terminal takes it, but it holds one document.
+TEST_F(Odt, FlatOdtGoesToATerminalButHoldsOneDocument) {
+  const std::string a = dir.file("a.m11", odtdoc::build("alpha\n"));
+  const std::string b = dir.file("b.m11", odtdoc::build("b\n"));
+  const RunResult two = runM11view({"--format=fodt", a, b});
+  EXPECT_EQ(two.status, 2);
+  EXPECT_EQ(two.err.rfind("m11view: a flat ODT file holds one document: use -o DIR to convert "
+                          "several\nusage: m11view ", 0), 0u) << two.err;
+  EXPECT_EQ(two.out, "");
+
+  const TerminalRun run = runOnTerminal("--format=fodt", a, dir / "err");
+  const std::string &shown = run.shown;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  EXPECT_EQ(shown.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << shown.substr(0, 200);
+  EXPECT_NE(shown.find("<office:document "), std::string::npos);
+  EXPECT_NE(shown.find(">alpha</text:span>"), std::string::npos);
 }
 
 TEST_F(Odt, AFailedWriteIsAFailureAndLeavesNoFile) {

@@ -40,7 +40,8 @@ struct OutputKind {
 };
 const OutputKind kOutputs[] = {{M11_OUTPUT_TEXT, "text"},   {M11_OUTPUT_PLAIN, "plain"},
                                {M11_OUTPUT_HTML, "html"},   {M11_OUTPUT_TRACE, "trace"},
-                               {M11_OUTPUT_ODT, "odt"},     {M11_OUTPUT_JSON, "json"}};
+                               {M11_OUTPUT_ODT, "odt"},     {M11_OUTPUT_JSON, "json"},
+                               {M11_OUTPUT_FODT, "fodt"}};
 
 // The ODT package's time stamps, fixed for the library and m11view alike.
 const char *const kEpoch = "1767225600";
@@ -232,7 +233,8 @@ TEST_F(LibraryTest, CallbackDescriptorAndPathReceiveTheSameBytes) {
     EXPECT_EQ(readFile(viaPath), expected);
   }
   // Only the outputs are there: no temporary file is left.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 12);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+            static_cast<std::ptrdiff_t>(2 * std::size(kOutputs)));
 }
 
 TEST_F(LibraryTest, AFileAtAPathGetsThePermissionsOfTheUmask) {
@@ -409,12 +411,6 @@ TEST_F(LibraryTest, EveryErrorHasItsCodeAndM11viewsMessage) {
                                 return m11_convert_to_callback(d, &o, appendTo, nullptr, r);
                               });
        }, M11_ERROR_ARGUMENT, "--date takes YYYY-MM-DD or today"},
-      {"flat ODT, not made yet", [&](Result &r) {
-         return convertLetter(r, [](m11_options &o) { o.output = M11_OUTPUT_FODT; },
-                              [&](m11_document *d, m11_options &o) {
-                                return m11_convert_to_callback(d, &o, appendTo, nullptr, r);
-                              });
-       }, M11_ERROR_UNSUPPORTED, ""},
       {"an output this version does not know", [&](Result &r) {
          return convertLetter(r, [](m11_options &o) { o.output = static_cast<m11_output>(7); },
                               [&](m11_document *d, m11_options &o) {
@@ -535,7 +531,7 @@ TEST_F(LibraryTest, OlderSmallerStructsAreAccepted) {
 }
 
 TEST_F(LibraryTest, VersionsAreTheLibrarysAndTheHeaders) {
-  EXPECT_STREQ(m11_version(), "1.0.0");
+  EXPECT_STREQ(m11_version(), "1.1.0");
   EXPECT_EQ(m11_interface_version(), M11_INTERFACE_VERSION);
   EXPECT_STREQ(m11_code_description(M11_ERROR_OPEN), "the input could not be opened");
   EXPECT_STREQ(m11_code_description(static_cast<m11_code>(55)), "unknown code");
