@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import io
+import os
 from pathlib import Path
 
 import pytest
@@ -113,5 +114,8 @@ def test_document_views_and_verdict(samples: list[Path]) -> None:
 
 
 def test_versions() -> None:
-    assert vs_m11.library_version() == m11view("--version").stdout.decode().split()[-1]
+    # The conversion library has a version of its own, the one its file is
+    # named for (libm11convert.so.1 links to libm11convert.so.MAJOR.MINOR.PATCH).
+    loaded = os.path.realpath(vs_m11.library_path())
+    assert loaded.endswith("libm11convert.so." + vs_m11.library_version())
     assert vs_m11.__version__.count(".") == 2
