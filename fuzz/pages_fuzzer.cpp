@@ -13,8 +13,10 @@
 // spacing adds after a line), and on sheets each of those lines may start
 // a sheet of its own holding at most a page's lines, the running header
 // and footer repeated on it included. On sheets, every page-number field
-// shows the number of the sheet it stands on (a builder of its own reads
-// the sheets with the kind of every cell).
+// shows the number of the sheet it stands on, or where a word too long
+// for its line cut it at a sheet's end, of the sheet where it begins (a
+// builder of its own reads the sheets with the kind of every cell).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,7 +64,11 @@ void checkTextPage(const std::string &page, const EventCensus &census, const Vie
 // Reads the sheets as a view is given them. A field's digits are those of
 // its sheet's number; adjacent fields make one run of several copies, and
 // a word longer than its line may cut a field, leaving part of it at the
-// end of a line or the start of the next.
+// end of a line or the start of the next. Such a field shows the number of
+// the sheet where it begins, so the rest of a field cut at the end of a
+// sheet's last line of the body, or of the notes, begins that stream's
+// first line on the next sheet with digits of the sheet before: the digits
+// a stream owes its next line are followed across sheets.
 class SheetNumbers final : public m11view::PageBuilder {
  public:
   using PageBuilder::PageBuilder;
@@ -74,35 +80,88 @@ class SheetNumbers final : public m11view::PageBuilder {
   void writePageBreak() override {}
   void writeSheet(const m11view::Sheet &sheet) override {
     const std::string number = std::to_string(sheet.number);
-    for (const m11view::SheetLine &line : sheet.lines) checkLine(line.cells, number);
+    // A header or footer is laid out for every sheet anew.
+    owed(m11view::LineRole::Header).clear();
+    owed(m11view::LineRole::Footer).clear();
+    for (const m11view::SheetLine &line : sheet.lines) {
+      if (firstGlyph(line.cells) == line.cells.size()) continue;  // nothing to cut or continue
+      checkLine(line.cells, number, owed(line.role));
+    }
   }
 
  private:
-  static void checkLine(const std::vector<m11view::Cell> &cells, const std::string &number) {
+  // Adjacent page-number digits of a line, and whether they begin or end
+  // what the line shows.
+  struct Run {
+    std::string digits;
+    bool atLineStart, atLineEnd;
+  };
+
+  std::string &owed(m11view::LineRole role) { return owed_[static_cast<size_t>(role)]; }
+
+  // `owed`: the digits of a field cut at the end of the stream's line
+  // before, which this line must begin with; on return, those it owes the
+  // next.
+  static void checkLine(const std::vector<m11view::Cell> &cells, const std::string &number,
+                        std::string &owed) {
+    std::string owedBefore;
+    owedBefore.swap(owed);
     for (size_t at = 0; at < cells.size();) {
       if (cells[at].kind != m11view::CellKind::PageNumber) {
         ++at;
         continue;
       }
-      std::string digits;
-      const size_t begin = at;
+      Run run{{}, at == firstGlyph(cells), false};
       for (; at < cells.size() && cells[at].kind == m11view::CellKind::PageNumber; ++at) {
-        digits.push_back(static_cast<char>(cells[at].ch));
+        run.digits.push_back(static_cast<char>(cells[at].ch));
       }
-      std::string copies;
-      while (copies.size() < digits.size() + 2 * number.size()) copies += number;
-      const bool whole = digits.size() % number.size() == 0 && copies.starts_with(digits);
-      const bool cut = (begin == firstGlyph(cells) || at == cells.size()) &&
-                       copies.find(digits) != std::string::npos;
-      mustHold(whole || cut, "a page-number field shows another sheet's number",
-               digits + " on sheet " + number);
+      run.atLineEnd = at == cells.size();
+      owed = checkRun(run, number, run.atLineStart ? owedBefore : std::string());
     }
+  }
+
+  // Checks a run and returns the digits that it owes the next line.
+  static std::string checkRun(const Run &run, const std::string &number, const std::string &owed) {
+    const size_t tail = std::min(owed.size(), run.digits.size());
+    if (tail > 0 && run.digits.compare(0, tail, owed, 0, tail) == 0 &&
+        (tail == owed.size() || run.atLineEnd)) {
+      if (tail < owed.size()) return owed.substr(tail);  // the field goes on past this line too
+      const std::string fields = run.digits.substr(tail);
+      const bool startsFields = copiesOf(number, fields.size()).starts_with(fields);
+      mustHold(startsFields && (fields.size() % number.size() == 0 || run.atLineEnd),
+               "a page-number field shows another sheet's number",
+               run.digits + " on sheet " + number + ", after the rest " + owed);
+      return owedAfter(fields, number, run.atLineEnd);
+    }
+    const std::string copies = copiesOf(number, run.digits.size());
+    const bool whole = run.digits.size() % number.size() == 0 && copies.starts_with(run.digits);
+    const bool cut = (run.atLineStart || run.atLineEnd) && copies.find(run.digits) != std::string::npos;
+    mustHold(whole || cut, "a page-number field shows another sheet's number",
+             run.digits + " on sheet " + number);
+    return copies.starts_with(run.digits) ? owedAfter(run.digits, number, run.atLineEnd) : std::string();
+  }
+
+  // What of the last of `fields` (copies of `number` from a field's
+  // start) the next line holds, when the line's end cut it.
+  static std::string owedAfter(const std::string &fields, const std::string &number, bool atLineEnd) {
+    const size_t begun = fields.size() % number.size();
+    return atLineEnd && begun > 0 ? number.substr(begun) : std::string();
+  }
+  // `number` repeated past `size` digits and two more copies, so that any
+  // cut of a run of fields is found in it.
+  static std::string copiesOf(const std::string &number, size_t size) {
+    std::string copies;
+    while (copies.size() < size + 2 * number.size()) copies += number;
+    return copies;
   }
   static size_t firstGlyph(const std::vector<m11view::Cell> &cells) {
     size_t at = 0;
     while (at < cells.size() && cells[at] == m11view::kBlankCell) ++at;
     return at;
   }
+
+  // By line role: the digits each stream of lines owes its next line.
+  std::array<std::string, static_cast<size_t>(m11view::LineRole::Rule) + 1> owed_;
 };
 
 void checkHtmlPage(const std::string &html, const EventCensus &census, const ViewControl &control) {

@@ -197,6 +197,53 @@ TEST(PageNumbers, AFieldThatAWordTooLongCutShowsItsNumberOnce) {
   }
 }
 
+// A field that a word too long for its line cuts at the last line of a
+// sheet ends at the first line of the next, and shows the number of the
+// sheet where it begins: in the body, in a footer too tall to repeat
+// (shown once where it stands, among the body lines), and in a footnote
+// that goes on at the foot of the next sheet.
+TEST(PageNumbers, AFieldCutAtTheEndOfASheetShowsTheNumberOfThatSheet) {
+  const struct {
+    const char *what;
+    std::string document;
+    int sheet;  // where the field begins
+    LineRole role;
+    std::string lastLine, nextSheetsFirstLine;
+  } cases[] = {
+      {"a body line", repeat("b|", 119) + "abcd#", 10, LineRole::Body, "abcd1", "0"},
+      {"a footer too tall to repeat", repeat("b|", 118) + "(abcd#|x|x|x)", 10, LineRole::Body,
+       "abcd1", "0"},
+      {"a footnote", repeat("b|", 134) + "Body{" + repeat("abcd# ", 30) + "}|after", 12,
+       LineRole::Note, "abcd1", "2"},
+  };
+  // The lines of `role` with something to show.
+  const auto linesOf = [](const Sheet &sheet, LineRole role) {
+    std::vector<std::vector<Cell>> lines;
+    for (const SheetLine &line : sheet.lines) {
+      if (line.role == role && !line.cells.empty()) lines.push_back(line.cells);
+    }
+    return lines;
+  };
+  const auto digitsOf = [](const std::vector<Cell> &cells) {
+    std::string digits;
+    for (const Cell &c : cells) {
+      if (c.kind == CellKind::PageNumber) appendUtf8(digits, c.ch);
+    }
+    return digits;
+  };
+  for (const auto &c : cases) {
+    SheetRecorder page(12);
+    Events{5}.play(page, c.document);
+    ASSERT_GT(page.sheets.size(), static_cast<size_t>(c.sheet)) << c.what;
+    const auto last = linesOf(page.sheets[static_cast<size_t>(c.sheet - 1)], c.role);
+    const auto next = linesOf(page.sheets[static_cast<size_t>(c.sheet)], c.role);
+    ASSERT_FALSE(last.empty() || next.empty()) << c.what;
+    EXPECT_EQ(textOf(last.back()), c.lastLine) << c.what;
+    EXPECT_EQ(textOf(next.front()), c.nextSheetsFirstLine) << c.what;
+    EXPECT_EQ(digitsOf(last.back()) + digitsOf(next.front()), std::to_string(c.sheet)) << c.what;
+  }
+}
+
 // The case of the report that showed the fault: sheet 2 begins with the
 // line that did not fit on sheet 1, and shows 2.
 TEST(PageNumbers, TheLineThatStartsASheetShowsItsNumber) {
