@@ -148,12 +148,13 @@ void Paginator::placeNoteLines(std::deque<NoteLine> &lines, int ruleColumn, int 
 }
 
 // Notes carried from the last page come first at the foot of this one,
-// leaving room for at least one body line.
+// leaving room for at least one body line. At the end of the document the
+// page may hold lines already: the notes take no more than it has left.
 void Paginator::placeCarriedNotes() {
   if (carried_.empty()) return;
   std::deque<NoteLine> lines;
   lines.swap(carried_);
-  placeNoteLines(lines, carriedRuleColumn_, std::max(capacity() - 1, 2));
+  placeNoteLines(lines, carriedRuleColumn_, std::max(capacity() - 1, 2) - used());
   carried_.swap(lines);
 }
 

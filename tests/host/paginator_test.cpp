@@ -180,6 +180,23 @@ TEST_F(Pages, ANoteThatDoesNotFitContinuesOnTheNextPage) {
   EXPECT_EQ(sheets[1], lines(6, 9) + "\n\n" + rule + "\nn4\nn5\nn6\n");
 }
 
+// A note that goes on past the page of the last body line goes on at the
+// foot of a sheet of its own: the end of the document puts no more on the
+// page than it holds.
+TEST_F(Pages, ANoteThatDoesNotFitOnTheLastPageGoesOnOnANewOne) {
+  body(1, 5);
+  std::vector<std::vector<Cell>> note;
+  for (int i = 1; i <= 6; ++i) note.push_back(line("n" + std::to_string(i)));
+  pages.addNote(note, 0, 1, 1);
+  pages.addBodyLine(line("m*"));
+  pages.finish();
+  ASSERT_EQ(sheets.size(), 2u);
+  std::string rule;
+  for (int i = 0; i < 20; ++i) rule += "─";
+  EXPECT_EQ(sheets[0], lines(1, 5) + "m*\n" + rule + "\nn1\nn2\nn3\n");
+  EXPECT_EQ(sheets[1], "\n\n\n\n\n\n" + rule + "\nn4\nn5\nn6\n");
+}
+
 // Marks side by side in one line: every note they stand for goes to the
 // foot of that page, not only the first.
 TEST_F(Pages, NotesWhoseMarksStandSideBySideShareThePageOfTheirLine) {
@@ -236,6 +253,18 @@ TEST_F(Pages, ANoteWhoseMarkNeverCameIsSetAllTheSame) {
   std::string rule;
   for (int i = 0; i < 20; ++i) rule += "─";
   EXPECT_EQ(sheets, (std::vector<std::string>{lines(1, 1) + "\n\n\n\n\n\n\n" + rule + "\nlost\n"}));
+}
+
+// On a page with no room left for it, such a note goes on a sheet of its
+// own.
+TEST_F(Pages, ANoteWhoseMarkNeverCameAfterAFullPageGoesOnTheNext) {
+  body(1, 9);
+  pages.addNote({line("lost1"), line("lost2")}, 0, 1, 1);
+  pages.finish();
+  std::string rule;
+  for (int i = 0; i < 20; ++i) rule += "─";
+  EXPECT_EQ(sheets, (std::vector<std::string>{lines(1, 9),
+                                              "\n\n\n\n\n\n\n" + rule + "\nlost1\nlost2\n"}));
 }
 
 class LongPages : public Pages {
