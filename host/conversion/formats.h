@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "cli_options.h"
+#include "options.h"
 #include "document_handler.h"
 #include "output_buffer.h"
 

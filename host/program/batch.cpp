@@ -219,7 +219,8 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
     std::fprintf(stderr, "m11view: %s\n%s\n", refusal.c_str(), usageLine());
     return kExitUsage;
   }
-  if (const std::string refusal = odtStandardOutputRefusal(options, STDOUT_FILENO);
+  if (const std::string refusal =
+          odtStandardOutputRefusal(options.format == Format::Odt, STDOUT_FILENO);
       !refusal.empty()) {
     printMessages(diagnostic("standard output", refusal));
     return kExitFailure;
@@ -290,7 +291,8 @@ void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<File
       const bool known = input != "-" || fstat(STDIN_FILENO, &st) == 0;
       if (known) inputIds.insert(fileIdOf(st));
       // ODT: what the conversion holds of the batch's memory budget.
-      job.memoryShare = odtMemoryShare(options, known && S_ISREG(st.st_mode), st.st_size);
+      job.memoryShare = odtMemoryShare(holdsWholeDocument(options.format), options.maxOdtBytes,
+                                       known && S_ISREG(st.st_mode), st.st_size);
       job.outputPath = job.outputDir + "/" + name;
       const auto [it, fresh] = claimed.emplace(job.outputPath, input);
       if (!fresh) {

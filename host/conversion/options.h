@@ -1,4 +1,5 @@
-// The command line of m11view.
+// What a conversion is asked for: the output and its settings, as the
+// command line or the conversion library's caller gives them.
 #pragma once
 
 #include <cstdint>
@@ -46,13 +47,6 @@ struct Options {
 
 // The lines of a page: --page-length, else the paper's.
 inline int pageLengthOf(const Options &o) { return o.pageLength >= 0 ? o.pageLength : o.paper.lines; }
-
-// Parses argv. On a bad command line returns false with `error` set to the
-// sentence to print before the usage line.
-bool parseOptions(int argc, char **argv, Options &options, std::string &error);
-
-const char *usageLine();
-const char *helpText();
 
 // The file name extension of an output in a directory: txt (text),
 // plain.txt, html, trace, odt, jsonl, fodt.

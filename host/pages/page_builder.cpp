@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "text_format.h"
+#include "block_markers.h"
 #include "utf8.h"
 
 namespace m11view {

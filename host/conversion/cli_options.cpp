@@ -356,16 +356,4 @@ const char *helpText() {
          "Exit status: 0 all converted, 1 a file or the filter failed, 2 bad usage.\n";
 }
 
-const char *outputExtension(Format format) {
-  switch (format) {
-    case Format::Html: return "html";
-    case Format::Trace: return "trace";
-    case Format::Odt: return "odt";
-    case Format::Plain: return "plain.txt";
-    case Format::Json: return "jsonl";
-    case Format::Fodt: return "fodt";
-    default: return "txt";
-  }
-}
-
 }  // namespace m11view

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
+#include "block_markers.h"
 #include "cell_text.h"
 #include "codes.h"
-#include "text_format.h"
 
 namespace m11view {
 namespace {

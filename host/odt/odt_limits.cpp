@@ -20,15 +20,15 @@ std::string odtSizeRefusal(uint64_t size, bool sizeIsFinal, uint64_t limit) {
          std::to_string(megabytes(limit)) + " MB; --max-odt-size=MB raises it)";
 }
 
-uint64_t odtMemoryShare(const Options &options, bool regularFile, int64_t size) {
-  if (!holdsWholeDocument(options.format)) return 0;
-  if (!regularFile || size < 0) return options.maxOdtBytes;
+uint64_t odtMemoryShare(bool holdsDocument, uint64_t limit, bool regularFile, int64_t size) {
+  if (!holdsDocument) return 0;
+  if (!regularFile || size < 0) return limit;
   const auto bytes = static_cast<uint64_t>(size);
-  return bytes <= options.maxOdtBytes ? bytes : 0;
+  return bytes <= limit ? bytes : 0;
 }
 
-std::string odtStandardOutputRefusal(const Options &options, int fd) {
-  if (options.format != Format::Odt) return {};
+std::string odtStandardOutputRefusal(bool isPackage, int fd) {
+  if (!isPackage) return {};
   if (isatty(fd) != 0) {
     return "an ODT package is not written to a terminal: redirect standard output to a file, "
            "or use -o DIR";

@@ -1,9 +1,9 @@
 #include "text_format.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "block_markers.h"
 #include "cell_text.h"
 #include "codes.h"
 
@@ -22,23 +22,6 @@ void appendLine(std::string &text, const std::vector<Cell> &cells) {
 }
 
 }  // namespace
-
-std::string blockLabel(int32_t kind, int32_t variant) {
-  std::string label(subdocumentName(kind));
-  const std::string_view number = subdocumentNumber(variant);
-  if (!number.empty()) label.append(" ").append(number);
-  return label;
-}
-
-std::string blockBeginMarker(int32_t kind, int32_t variant) {
-  return "[" + blockLabel(kind, variant) + "]";
-}
-
-std::string blockEndMarker(int32_t kind, int32_t variant) {
-  std::string label = blockLabel(kind, variant);
-  label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
-  return "[End of " + label + "]";
-}
 
 void TextFormat::writeSegment(const Segment &segment) {
   std::string &text = out_.text();

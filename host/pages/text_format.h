@@ -24,10 +24,4 @@ class TextFormat final : public PageBuilder {
   OutputBuffer &out_;
 };
 
-// The text of a subdocument's opening and closing marker lines, e.g.
-// "[Header 1]" and "[End of header 1]".
-std::string blockLabel(int32_t kind, int32_t variant);
-std::string blockBeginMarker(int32_t kind, int32_t variant);
-std::string blockEndMarker(int32_t kind, int32_t variant);
-
 }  // namespace m11view

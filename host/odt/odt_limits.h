@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "cli_options.h"
-
 namespace m11view {
 
 // The reason a document of `size` bytes is not converted to ODT under
@@ -15,17 +13,18 @@ namespace m11view {
 // only part of the way, which has at least `size` bytes.
 std::string odtSizeRefusal(uint64_t size, bool sizeIsFinal, uint64_t limit);
 
-// The share of a batch's memory budget (of options.maxOdtBytes) that the
-// ODT conversion of an input of `size` bytes holds while it runs: the
-// writer holds a whole document in memory, many times its size. A document
-// over the limit is refused unread and needs none; the size of a pipe is
-// unknown, and it takes the whole budget. 0 for the other formats.
-uint64_t odtMemoryShare(const Options &options, bool regularFile, int64_t size);
+// The share of a batch's memory budget (of `limit`, the largest document
+// converted) that the conversion of an input of `size` bytes holds while it
+// runs, for an output that holds the whole document in memory
+// (`holdsDocument`), many times its size. A document over the limit is
+// refused unread and needs none; the size of a pipe is unknown, and it
+// takes the whole budget. 0 for the other outputs.
+uint64_t odtMemoryShare(bool holdsDocument, uint64_t limit, bool regularFile, int64_t size);
 
-// The reason the ODT packages of `options` are not written to standard
+// The reason ODT packages (`isPackage`) are not written to standard
 // output `fd`, or empty when they may be: a package is binary, which a
 // terminal would show as noise. (Two packages in a row, which are no
 // package, are refused with the other one-document formats.)
-std::string odtStandardOutputRefusal(const Options &options, int fd);
+std::string odtStandardOutputRefusal(bool isPackage, int fd);
 
 }  // namespace m11view

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "block_file.h"
-#include "cli_options.h"
 #include "document_handler.h"
 #include "filter_library.h"
 #include "format_check.h"
+#include "options.h"
 #include "output_buffer.h"
 
 namespace m11view {
