@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "output_kinds.h"
+
 namespace m11view {
 namespace {
 
@@ -14,14 +16,9 @@ constexpr unsigned kMaxJobs = 1024;
 constexpr uint64_t kMaxMegabytes = 4096;
 
 bool parseFormat(std::string_view value, Format &format) {
-  if (value == "text") format = Format::Text;
-  else if (value == "plain") format = Format::Plain;
-  else if (value == "html") format = Format::Html;
-  else if (value == "trace") format = Format::Trace;
-  else if (value == "odt") format = Format::Odt;
-  else if (value == "json") format = Format::Json;
-  else if (value == "fodt") format = Format::Fodt;
-  else return false;
+  const OutputKind *kind = outputKindNamed(value);
+  if (kind == nullptr) return false;
+  format = kind->format;
   return true;
 }
 
@@ -280,7 +277,9 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
     }
   }
   if (o.help || o.version) return true;
-  if (answersGiven && o.format != Format::Trace) {
+  // Only the trace answers the filter's breaks; it is the output with no
+  // writer of events.
+  if (answersGiven && outputKind(o.format).makeWriter != nullptr) {
     error = "--answers applies only to --format=trace";
     return false;
   }

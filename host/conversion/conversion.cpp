@@ -10,10 +10,10 @@
 #include "document_tee.h"
 #include "error_text.h"
 #include "format_check.h"
-#include "formats.h"
 #include "input_digest.h"
 #include "odt_limits.h"
 #include "output_buffer.h"
+#include "output_kinds.h"
 #include "document_reader.h"
 #include "stream_driver.h"
 #include "trace_format.h"
@@ -41,13 +41,14 @@ bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFi
                 const DocumentInfo &info, OutputBuffer &out, DocumentHandler *watcher,
                 std::optional<CutOff> &cutOff,
                 std::string &error) {
-  if (options.format == Format::Trace) {
+  const OutputKind &kind = outputKind(options.format);
+  if (kind.makeWriter == nullptr) {
     TraceFormat trace(out, options.answers);
     if (!driveStream(filter, file, trace, error)) return false;
     cutOff = findCutOff(file, info.looksLikeDocument, trace.endWatch());
     return true;
   }
-  const auto view = makeView(options, out, info.title);
+  const auto view = kind.makeWriter(options, out);
   DocumentEnd end;
   if (watcher != nullptr) {
     DocumentTee tee(*view, *watcher);
@@ -70,7 +71,7 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
                    ConversionResult &result, DocumentHandler *watcher) {
   // The ODT writers hold the whole document in memory: a document over
   // the limit is refused before any of it is decoded.
-  if (holdsWholeDocument(options.format)) {
+  if (outputKind(options.format).holdsDocument) {
     // A stream is read ahead just past the limit to tell whether it is over.
     readAhead(file, options.maxOdtBytes + 1);
     const std::string refusal = odtSizeRefusal(file.size, file.ended, options.maxOdtBytes);

@@ -17,12 +17,6 @@ inline constexpr uint64_t kDefaultMaxOdtBytes = 64ull * 1024 * 1024;
 
 enum class Format { Text, Plain, Html, Trace, Odt, Json, Fodt };
 
-// The OpenDocument writers (the package and the flat file) hold the whole
-// document in memory before they write it: --max-odt-size bounds both.
-inline bool holdsWholeDocument(Format format) {
-  return format == Format::Odt || format == Format::Fodt;
-}
-
 struct Options {
   Format format = Format::Text;
   std::string answers;           // --answers=DIGITS (trace only)
@@ -47,9 +41,5 @@ struct Options {
 
 // The lines of a page: --page-length, else the paper's.
 inline int pageLengthOf(const Options &o) { return o.pageLength >= 0 ? o.pageLength : o.paper.lines; }
-
-// The file name extension of an output in a directory: txt (text),
-// plain.txt, html, trace, odt, jsonl, fodt.
-const char *outputExtension(Format format);
 
 }  // namespace m11view

@@ -191,7 +191,7 @@ void JsonFormat::endSubdocument() {
 
 }  // namespace
 
-std::unique_ptr<DocumentHandler> makeJsonFormat(OutputBuffer &out, const std::string &) {
+std::unique_ptr<DocumentHandler> makeJsonFormat(OutputBuffer &out) {
   return std::make_unique<JsonFormat>(out);
 }
 

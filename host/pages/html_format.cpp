@@ -258,7 +258,7 @@ void HtmlFormat::beginDocument(const DocumentInfo &info) {
   o.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   o.append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
   o.append("<title>");
-  appendEscaped(o, title_);
+  appendEscaped(o, info.title);
   o.append("</title>\n<style>");
   o.append(kTextStyle);
   if (paged()) {

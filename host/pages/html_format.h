@@ -12,8 +12,8 @@ namespace m11view {
 
 class HtmlFormat final : public PageBuilder {
  public:
-  HtmlFormat(OutputBuffer &out, std::string title, PageSettings settings)
-      : PageBuilder(std::move(settings)), out_(out), title_(std::move(title)) {}
+  HtmlFormat(OutputBuffer &out, PageSettings settings)
+      : PageBuilder(std::move(settings)), out_(out) {}
 
   void beginDocument(const DocumentInfo &info) override;
   void endDocument(const DocumentEnd &end) override;
@@ -29,7 +29,6 @@ class HtmlFormat final : public PageBuilder {
   void writeMarker(int column, std::string_view marker);
 
   OutputBuffer &out_;
-  std::string title_;
 };
 
 // Appends one line of the page as a div of class "l" and `role`, its cells

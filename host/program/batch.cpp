@@ -23,6 +23,7 @@
 #include "memory_budget.h"
 #include "odt_limits.h"
 #include "odt_time.h"
+#include "output_kinds.h"
 #include "output_names.h"
 #include "output_tree.h"
 #include "progress.h"
@@ -182,24 +183,16 @@ bool finishReport(const Options &options, const std::vector<BatchJob> &jobs,
 // An HTML page or an ODT package holds one document; two in a row on
 // standard output would be neither.
 std::string severalDocumentsRefusal(const Options &options, size_t inputs) {
-  if (inputs <= 1) return {};
-  if (options.format == Format::Html) {
-    return "an HTML page holds one document: use -o DIR to convert several";
-  }
-  if (options.format == Format::Odt) {
-    return "an ODT package holds one document: use -o DIR to convert several";
-  }
-  if (options.format == Format::Fodt) {
-    return "a flat ODT file holds one document: use -o DIR to convert several";
-  }
-  return {};
+  const std::string_view file = outputKind(options.format).oneDocumentFile;
+  if (inputs <= 1 || file.empty()) return {};
+  return std::string(file) + " holds one document: use -o DIR to convert several";
 }
 
 // Several documents on standard output are told apart as head and tail do
 // it: a line naming each one, and a blank line between them. JSON Lines
 // need none: each document's first record names its file.
 std::string nameLine(const Options &options, size_t files, bool first, const std::string &input) {
-  if (files <= 1 || options.format == Format::Json) return {};
+  if (files <= 1 || outputKind(options.format).namesItsDocuments) return {};
   return std::string(first ? "" : "\n") + "==> " + shownInputName(input) + " <==\n";
 }
 
@@ -220,7 +213,7 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
     return kExitUsage;
   }
   if (const std::string refusal =
-          odtStandardOutputRefusal(options.format == Format::Odt, STDOUT_FILENO);
+          odtStandardOutputRefusal(outputKind(options.format).binary, STDOUT_FILENO);
       !refusal.empty()) {
     printMessages(diagnostic("standard output", refusal));
     return kExitFailure;
@@ -283,7 +276,7 @@ void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<File
       job.problem = errorText(errno);
     } else if (input != "-" && S_ISDIR(st.st_mode)) {
       job.problem = kDirectoryWithoutR;
-    } else if (!outputNameFor(input, outputExtension(options.format), name, error)) {
+    } else if (!outputNameFor(input, outputKind(options.format).extension, name, error)) {
       job.problem = error;
     } else {
       // Standard input may be redirected from a file in DIR: its identity
@@ -291,7 +284,7 @@ void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<File
       const bool known = input != "-" || fstat(STDIN_FILENO, &st) == 0;
       if (known) inputIds.insert(fileIdOf(st));
       // ODT: what the conversion holds of the batch's memory budget.
-      job.memoryShare = odtMemoryShare(holdsWholeDocument(options.format), options.maxOdtBytes,
+      job.memoryShare = odtMemoryShare(outputKind(options.format).holdsDocument, options.maxOdtBytes,
                                        known && S_ISREG(st.st_mode), st.st_size);
       job.outputPath = job.outputDir + "/" + name;
       const auto [it, fresh] = claimed.emplace(job.outputPath, input);
@@ -446,7 +439,7 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
   MemoryBudget odtBudget(options.maxOdtBytes);
   BatchConsole console(jobs.size(), showsProgress(options, jobs.size(), false));
   DirectoryBatch batch(filter, options, inputIds,
-                       holdsWholeDocument(options.format) ? &odtBudget : nullptr, console);
+                       outputKind(options.format).holdsDocument ? &odtBudget : nullptr, console);
   runJobs(batch, jobs);
   console.end();
   printSummary(options, jobs, gathered);
@@ -458,7 +451,7 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
 
 int convertAll(const FilterLibrary &filter, const Options &options) {
   removeTemporaryFilesOnSignals();
-  if (options.format == Format::Odt) useUtcAsLocalTime();
+  if (outputKind(options.format).stampsLocalTime) useUtcAsLocalTime();
   return options.outputDir.empty() ? convertToStandardOutput(filter, options)
                                    : convertIntoDirectory(filter, options);
 }
