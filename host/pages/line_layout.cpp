@@ -146,9 +146,8 @@ class LineLayout {
   }
 
   // A word's cells go on the line in one piece, not cell by cell. Forced
-  // inline into the word loop: instructions of the text view on the 8 MB
-  // documents, prose 755M -> 728M (3.6%), office 824M -> 800M (3.0%),
-  // escapes 836M -> 820M (1.9%), commands 848M -> 827M (2.4%).
+  // inline into the word loop, which it runs for every word: a call costs
+  // more than the copy (doc/performance.md, the line layout).
   [[gnu::always_inline]] void placeCells(const Cell *cells, size_t from, size_t to) {
     padToColumn();
     if (!hasContent_) contentStart_ = line_.size();
@@ -168,12 +167,11 @@ class LineLayout {
   // longest stretch from its first word on that ends at a word's end and
   // fits, with the spaces between its words as they stand; a word longer
   // than a whole line is cut where the line ends. The lines are those that
-  // placing the words one by one makes. With the spaces' cells gathered
-  // for it, and the split into tokens left to the text that needs it,
-  // instructions of the text view on the 8 MB documents (callgrind): prose
-  // 701M -> 388M, office 771M -> 739M, commands 811M -> 728M, escapes
-  // 827M -> 815M; HTML prose 759M -> 446M. Out of line, so that the word
-  // loop of run() keeps its vector inserts inline (else escapes +6%).
+  // placing the words one by one makes. The spaces' cells are gathered for
+  // it, and the split into tokens is left to the text that needs it, since
+  // most paragraphs are words only (doc/performance.md, the line layout).
+  // Out of line, so that the word loop of run() keeps its vector inserts
+  // inline.
   [[gnu::noinline]] void runWordsOnly(const Cell *cells, size_t end) {
     const auto isBreak = [cells](size_t at) { return isBreakingSpace(cells[at]); };
     const auto skipSpaces = [&](size_t at) {
@@ -216,11 +214,9 @@ class LineLayout {
   // word: where each run of spaces in it begins. Words and spaces change
   // every few cells, too unevenly for a branch on each cell to be
   // predicted: the spaces of 64 cells are found as bits, a block of 16 at
-  // a time, and the gaps taken from the bits where a run of them starts.
-  // Text view on 8 MB of justified prose, against a test of each cell
-  // (callgrind's branch simulation): 3.46M mispredicted branches -> 2.53M,
-  // instructions 532M -> 537M; with justified() below, the view's time on
-  // 64 MB of it 0.50 s -> 0.37 s.
+  // a time, and the gaps taken from the bits where a run of them starts:
+  // a few more instructions, far fewer mispredicted branches
+  // (doc/performance.md, the line layout).
   void findGaps(const Cell *from, const Cell *to) {
     constexpr size_t kBits = 64;
     bool spaceBefore = false;  // the stretch's first cell is a word's
@@ -393,9 +389,9 @@ class LineLayout {
   // whole blocks of cells, each piece written over what the piece before
   // wrote past its end (pieces of a few cells of every length make copies
   // of a piece's exact length mispredict), and the line copied out of it
-  // in one piece. Text view on 8 MB of justified prose, against a division
-  // and two inserts for every gap: 2.53M mispredicted branches -> 1.84M,
-  // instructions 537M -> 547M (the time: see findGaps).
+  // in one piece, rather than a division and two inserts for every gap:
+  // fewer mispredicted branches for a few more instructions
+  // (doc/performance.md, the line layout).
   std::vector<Cell> justified() {
     const size_t size = line_.size();
     const int room = right() - static_cast<int>(size);
@@ -583,9 +579,8 @@ namespace {
 // Writes the characters of `utf8` at `out` as cells of `look`, one a
 // character, and returns how many. ASCII, one byte a character and most of
 // any document, goes eight bytes at a time with one test of their high
-// bits for the lot (callgrind, against a call of nextUtf8 for every
-// character: text view on the 8 MB documents, prose 451M -> 388M, office
-// 784M -> 739M, commands 734M -> 728M, escapes 806M -> 815M).
+// bits for the lot, rather than a call of nextUtf8 for every character
+// (doc/performance.md, the line layout).
 size_t writeCells(std::string_view utf8, Cell look, Cell *out) {
   constexpr uint64_t kHighBits = 0x8080808080808080;
   const auto *const bytes = reinterpret_cast<const unsigned char *>(utf8.data());

@@ -2,53 +2,37 @@
 
 namespace m11view {
 
-void TraceFormat::line(const char *name, std::initializer_list<int32_t> args) {
-  out_.append(name);
-  for (int32_t v : args) {
-    out_.append(' ');
-    out_.appendNumber(v);
-  }
-  out_.append('\n');
-  out_.flushIfFull();
-}
-
-void TraceFormat::enterEntryPoint(const char *name) {
-  out_.append("> ");
-  line(name, {});
-}
-
-void TraceFormat::leaveEntryPoint(const char *, int32_t result) { line("<", {result}); }
+void TraceFormat::enterEntryPoint(const char *name) { lines_.enterEntryPoint(name); }
+void TraceFormat::leaveEntryPoint(const char *, int32_t result) { lines_.leaveEntryPoint(result); }
 
 void TraceFormat::emitChar(int32_t ch) {
   endWatch_.content();
-  line("EmitChar", {ch});
+  lines_.emitChar(ch);
 }
 void TraceFormat::emitCharClass(int32_t ch, int32_t cls) {
   endWatch_.content();
-  line("EmitCharClass", {ch, cls});
+  lines_.emitCharClass(ch, cls);
 }
 void TraceFormat::emitSpecial(int32_t code, int32_t one) {
   endWatch_.content();
-  line("EmitSpecial", {code, one});
+  lines_.emitSpecial(code, one);
 }
-void TraceFormat::setAttribute(int32_t code, int32_t on) { line("SetAttribute", {code, on}); }
-void TraceFormat::setAlignment(int32_t code) { line("SetAlignment", {code}); }
+void TraceFormat::setAttribute(int32_t code, int32_t on) { lines_.setAttribute(code, on); }
+void TraceFormat::setAlignment(int32_t code) { lines_.setAlignment(code); }
 void TraceFormat::setIndents(int32_t first, int32_t right, int32_t left) {
-  line("SetIndents", {first, right, left});
+  lines_.setIndents(first, right, left);
 }
-void TraceFormat::beginTabList() { line("BeginTabList", {}); }
-void TraceFormat::endTabList() { line("EndTabList", {}); }
-void TraceFormat::addTabStop(const TabStop &stop) {
-  line("AddTabStop", {stop.type, stop.decimalChar, stop.leader, static_cast<int32_t>(stop.position)});
-}
-void TraceFormat::setMargins(int32_t left, int32_t right) { line("SetMargins", {left, right}); }
+void TraceFormat::beginTabList() { lines_.beginTabList(); }
+void TraceFormat::endTabList() { lines_.endTabList(); }
+void TraceFormat::addTabStop(const TabStop &stop) { lines_.addTabStop(stop); }
+void TraceFormat::setMargins(int32_t left, int32_t right) { lines_.setMargins(left, right); }
 void TraceFormat::beginSubdocument(int32_t kind, int32_t variant) {
   endWatch_.subdocumentBegun(kind);
-  line("BeginSubdocument", {kind, variant});
+  lines_.beginSubdocument(kind, variant);
 }
-void TraceFormat::setSectionKind(int32_t zero) { line("SetSectionKind", {zero}); }
+void TraceFormat::setSectionKind(int32_t zero) { lines_.setSectionKind(zero); }
 void TraceFormat::setLineSpacing(int32_t mode, int32_t value, int32_t a, int32_t b) {
-  line("SetLineSpacing", {mode, value, a, b});
+  lines_.setLineSpacing(mode, value, a, b);
 }
 
 int32_t TraceFormat::nextAnswer() {
@@ -59,14 +43,7 @@ int32_t TraceFormat::nextAnswer() {
 int32_t TraceFormat::signalBreak(int32_t code, int32_t zero) {
   endWatch_.breakSignalled(code);
   const int32_t answer = nextAnswer();
-  out_.append("SignalBreak ");
-  out_.appendNumber(code);
-  out_.append(' ');
-  out_.appendNumber(zero);
-  out_.append(" -> ");
-  out_.appendNumber(answer);
-  out_.append('\n');
-  out_.flushIfFull();
+  lines_.signalBreak(code, zero, answer);
   return answer;
 }
 

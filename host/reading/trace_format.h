@@ -8,6 +8,7 @@
 
 #include "cut_off.h"
 #include "output_buffer.h"
+#include "trace_lines.h"
 #include "vs_m11.h"
 
 namespace m11view {
@@ -15,7 +16,8 @@ namespace m11view {
 class TraceFormat {
  public:
   // `answers`: one digit per SignalBreak, in order; 0 after the last.
-  TraceFormat(OutputBuffer &out, std::string answers) : out_(out), answers_(std::move(answers)) {}
+  TraceFormat(OutputBuffer &out, std::string answers)
+      : out_{out}, lines_(out_), answers_(std::move(answers)) {}
 
   void enterEntryPoint(const char *name);
   void leaveEntryPoint(const char *name, int32_t result);
@@ -40,10 +42,23 @@ class TraceFormat {
   const DocumentEndWatch &endWatch() const { return endWatch_; }
 
  private:
-  void line(const char *name, std::initializer_list<int32_t> args);
+  // The output buffer as the trace's lines take it: each line ended with
+  // a newline, and the buffer written out whenever it is full.
+  struct Lines {
+    OutputBuffer &buffer;
+    void append(std::string_view s) { buffer.append(s); }
+    void append(char c) { buffer.append(c); }
+    void appendNumber(int32_t value) { buffer.appendNumber(value); }
+    void endLine() {
+      buffer.append('\n');
+      buffer.flushIfFull();
+    }
+  };
+
   int32_t nextAnswer();
 
-  OutputBuffer &out_;
+  Lines out_;
+  TraceLines<Lines> lines_;
   std::string answers_;
   size_t answersUsed_ = 0;
   DocumentEndWatch endWatch_;
