@@ -53,7 +53,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   NullSink sink;
-  const bool read = m11view::driveStream(filter, file, sink, error);
+  const bool read = m11view::driveStream(filter.entries(), file, sink, error);
   m11view::closeBlockFile(file);
   if (!read) {
     std::fprintf(stderr, "m11decode: %s\n", error.c_str());

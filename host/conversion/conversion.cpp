@@ -44,7 +44,7 @@ bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFi
   const OutputKind &kind = outputKind(options.format);
   if (kind.makeWriter == nullptr) {
     TraceFormat trace(out, options.answers);
-    if (!driveStream(filter, file, trace, error)) return false;
+    if (!driveStream(filter.entries(), file, trace, error)) return false;
     cutOff = findCutOff(file, info.looksLikeDocument, trace.endWatch());
     return true;
   }
@@ -52,8 +52,8 @@ bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFi
   DocumentEnd end;
   if (watcher != nullptr) {
     DocumentTee tee(*view, *watcher);
-    if (!readDocument(filter, file, info, tee, error, &end)) return false;
-  } else if (!readDocument(filter, file, info, *view, error, &end)) {
+    if (!readDocument(filter.entries(), file, info, tee, error, &end)) return false;
+  } else if (!readDocument(filter.entries(), file, info, *view, error, &end)) {
     return false;
   }
   cutOff = std::move(end.cutOff);

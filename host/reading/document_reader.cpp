@@ -33,11 +33,6 @@ bool readDocument(const FilterEntryPoints &filter, HostBlockFile &file, const Do
   return true;
 }
 
-bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
-                  DocumentHandler &handler, std::string &error, DocumentEnd *end) {
-  return readDocument(filter.entries(), file, info, handler, error, end);
-}
-
 // ---- Runs -------------------------------------------------------------------
 
 void DocumentReader::flushRun() {

@@ -32,10 +32,8 @@ namespace m11view {
 // `info` names the document and gives the format check's verdict; the
 // reader adds the margin base and whether there is a header. `end`, when
 // given, gets what endDocument got: whether the document was cut off.
-bool readDocument(const FilterLibrary &filter, HostBlockFile &file, const DocumentInfo &info,
-                  DocumentHandler &handler, std::string &error, DocumentEnd *end = nullptr);
-// The same with the entry points themselves, for a host that links the
-// library instead of loading it.
+// The entry points are a loaded filter's (FilterLibrary::entries()) or, for
+// a host that links the library instead of loading it, its own.
 bool readDocument(const FilterEntryPoints &filter, HostBlockFile &file, const DocumentInfo &info,
                   DocumentHandler &handler, std::string &error, DocumentEnd *end = nullptr);
 

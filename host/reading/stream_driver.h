@@ -132,9 +132,4 @@ bool driveStream(const FilterEntryPoints &e, HostBlockFile &file, Sink &sink,
   return true;
 }
 
-template <typename Sink>
-bool driveStream(const FilterLibrary &filter, HostBlockFile &file, Sink &sink, std::string &error) {
-  return driveStream(filter.entries(), file, sink, error);
-}
-
 }  // namespace m11view
