@@ -15,9 +15,6 @@
 namespace {
 
 struct NullSink {
-  void enterEntryPoint(const char *) {}
-  void leaveEntryPoint(const char *, int32_t) {}
-  void endOfRead(int32_t) {}
   void emitChar(int32_t) {}
   void emitCharClass(int32_t, int32_t) {}
   void emitSpecial(int32_t, int32_t) {}

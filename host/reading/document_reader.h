@@ -43,12 +43,7 @@ class DocumentReader {
  public:
   DocumentReader(DocumentHandler &handler, DocumentInfo info)
       : handler_(handler), info_(std::move(info)) {}
-  DocumentReader(DocumentHandler &handler, std::string title) : handler_(handler) {
-    info_.title = std::move(title);
-  }
 
-  void enterEntryPoint(const char *) {}
-  void leaveEntryPoint(const char *, int32_t) {}
   void endOfRead(int32_t result);
   // After the last read: the events that close the document.
   void finish(uint64_t bytesRead, std::optional<CutOff> cutOff = std::nullopt);

@@ -4,9 +4,6 @@
 //
 // A sink is any class with these members, called without a virtual call
 // (the routines are generated for the sink's own type):
-//   void enterEntryPoint(const char *name);
-//   void leaveEntryPoint(const char *name, int32_t result);
-//   void endOfRead(int32_t result);        // 0: more to come, -1: the end
 //   void emitChar(int32_t ch);
 //   void emitCharClass(int32_t ch, int32_t cls);
 //   void emitSpecial(int32_t code, int32_t one);
@@ -21,6 +18,11 @@
 //   int32_t signalBreak(int32_t code, int32_t zero);
 //   void setSectionKind(int32_t zero);
 //   void setLineSpacing(int32_t mode, int32_t value, int32_t a, int32_t b);
+// and, where it has them, these, which a sink without them is not called
+// for:
+//   void enterEntryPoint(const char *name);
+//   void leaveEntryPoint(const char *name, int32_t result);
+//   void endOfRead(int32_t result);        // 0: more to come, -1: the end
 // The trace view is such a sink; so is the document reader, which turns
 // the calls into the events of every other view.
 #pragma once
@@ -85,19 +87,37 @@ void registerRoutines(const FilterEntryPoints &e, FilterProc *p) {
   for (const RoutineRegistration &r : routinesOf<Routines<Sink>>()) e.setSoRtn(r.id, r.rtn, p);
 }
 
+// Sinks that show the entry points' calls (the trace) are told of them.
+template <typename Sink>
+concept ShowsEntryPoints = requires(Sink &sink) {
+  sink.enterEntryPoint("");
+  sink.leaveEntryPoint("", int32_t{0});
+};
+template <typename Sink>
+concept WatchesReads = requires(Sink &sink) { sink.endOfRead(int32_t{0}); };
+
+template <typename Sink>
+void enter(Sink &sink, const char *name) {
+  if constexpr (ShowsEntryPoints<Sink>) sink.enterEntryPoint(name);
+}
+template <typename Sink>
+int32_t leave(Sink &sink, const char *name, int32_t result) {
+  if constexpr (ShowsEntryPoints<Sink>) sink.leaveEntryPoint(name, result);
+  return result;
+}
+
 template <typename Sink>
 void readToTheEnd(const FilterEntryPoints &e, CharFile *cf, FilterProc *p, Sink &sink) {
   StreamFileInfo info{};
-  sink.enterEntryPoint("VwStreamOpen");
-  sink.leaveEntryPoint("VwStreamOpen", e.streamOpen(cf, 0, nullptr, &info, p));
-  sink.enterEntryPoint("VwStreamSection");
-  sink.leaveEntryPoint("VwStreamSection", e.streamSection(nullptr, p));
+  enter(sink, "VwStreamOpen");
+  leave(sink, "VwStreamOpen", e.streamOpen(cf, 0, nullptr, &info, p));
+  enter(sink, "VwStreamSection");
+  leave(sink, "VwStreamSection", e.streamSection(nullptr, p));
   int32_t result = 0;
   do {
-    sink.enterEntryPoint("VwStreamRead");
-    result = e.streamRead(cf, p);
-    sink.leaveEntryPoint("VwStreamRead", result);
-    sink.endOfRead(result);
+    enter(sink, "VwStreamRead");
+    result = leave(sink, "VwStreamRead", e.streamRead(cf, p));
+    if constexpr (WatchesReads<Sink>) sink.endOfRead(result);
   } while (result != -1);
 }
 

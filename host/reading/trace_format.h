@@ -21,7 +21,6 @@ class TraceFormat {
 
   void enterEntryPoint(const char *name);
   void leaveEntryPoint(const char *name, int32_t result);
-  void endOfRead(int32_t) {}
 
   void emitChar(int32_t ch);
   void emitCharClass(int32_t ch, int32_t cls);
