@@ -159,9 +159,9 @@ class CheckingHost : public m11test::DigestHost<CheckingHost> {
     require(oneOf(v[2], {' ', '-', '.', '_'}), "tab leader", v[2]);
     require(v[0] == VW_TAB_DECIMAL ? v[1] != 0 : v[1] == 0, "decimal character", v[0], v[1]);
     // At a column of the ruler, at most the last one it keeps.
-    require(v[4] % kTwipsPerColumn == 0 &&
-                v[4] <= (m11_format::kMaxRulerText - 1) * kTwipsPerColumn,
-            "tab position", v[4]);
+    constexpr auto kLastPosition =
+        static_cast<int64_t>((m11_format::kMaxRulerText - 1) * kTwipsPerColumn);
+    require(v[4] % kTwipsPerColumn == 0 && v[4] <= kLastPosition, "tab position", v[4]);
   }
 };
 
