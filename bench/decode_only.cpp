@@ -15,9 +15,6 @@
 namespace {
 
 struct NullSink {
-  void enterEntryPoint(const char *) {}
-  void leaveEntryPoint(const char *, int32_t) {}
-  void endOfRead(int32_t) {}
   void emitChar(int32_t) {}
   void emitCharClass(int32_t, int32_t) {}
   void emitSpecial(int32_t, int32_t) {}
@@ -53,7 +50,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   NullSink sink;
-  const bool read = m11view::driveStream(filter, file, sink, error);
+  const bool read = m11view::driveStream(filter.entries(), file, sink, error);
   m11view::closeBlockFile(file);
   if (!read) {
     std::fprintf(stderr, "m11decode: %s\n", error.c_str());

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "digest_host.h"
 #include "host_routines.h"
 #include "m11_format.h"
 #include "scripted_file.h"
@@ -31,9 +32,8 @@ inline void require(bool ok, const char *what, long a = 0, long b = 0) {
   if (!ok) fail(what, a, b);
 }
 
-class CheckingHost {
+class CheckingHost : public m11test::DigestHost<CheckingHost> {
  public:
-  uint64_t digest = 0;
   std::vector<int32_t> given;  // answers given since the last startCall()
   bool savedAreaIsHostile = false;  // subdocument numbers may then be anything
   ScriptedFile *moveOnEveryCall = nullptr;  // a host that moves its file as it goes
@@ -60,7 +60,7 @@ class CheckingHost {
   }
 
  private:
-  friend m11view::RoutineTable m11view::routinesOf<CheckingHost>();
+  friend class m11test::DigestHost<CheckingHost>;
 
   static constexpr SoUser kUser2 = static_cast<SoUser>(0xF0221E55u);
   uint64_t pattern_ = 0;
@@ -73,18 +73,23 @@ class CheckingHost {
     return *reinterpret_cast<CheckingHost *>(u1);
   }
 
-  void fold(int id, std::initializer_list<int64_t> args) {
-    digest = m11test::foldCall(digest, id, args);
+  void called(int) {
     if (moveOnEveryCall != nullptr) {
       moveOnEveryCall->position = static_cast<uint32_t>(digest % (moveOnEveryCall->size() + 7u));
     }
   }
 
-  static bool oneOf(int32_t v, std::initializer_list<int32_t> allowed) {
+  static bool oneOf(int64_t v, std::initializer_list<int32_t> allowed) {
     for (int32_t a : allowed) {
       if (v == a) return true;
     }
     return false;
+  }
+
+  int32_t answer(int32_t) {
+    const int32_t answer = nextAnswer();
+    given.push_back(answer);
+    return answer;
   }
 
   int32_t nextAnswer() {
@@ -98,81 +103,65 @@ class CheckingHost {
     return answer;
   }
 
-  static void emitChar(int32_t ch, SoUser a, SoUser b) {
-    require(ch >= 1 && ch <= 255, "EmitChar out of range", ch);
-    self(a, b).fold(VW_RTN_EMIT_CHAR, {ch});
+  // What vs_m11.h promises of each call's arguments.
+  void check(int id, std::initializer_list<int64_t> args) {
+    const int64_t *v = args.begin();
+    switch (id) {
+      case VW_RTN_EMIT_CHAR: require(v[0] >= 1 && v[0] <= 255, "EmitChar out of range", v[0]); break;
+      case VW_RTN_EMIT_CHAR_CLASS:
+        require(v[0] >= 0 && v[0] <= 255 &&
+                    oneOf(v[1], {VW_CLASS_UNKNOWN_COMMAND, VW_CLASS_LITERAL, VW_CLASS_COMMAND}),
+                "EmitCharClass", v[0], v[1]);
+        break;
+      case VW_RTN_EMIT_SPECIAL:
+        require(oneOf(v[0], {VW_SPECIAL_TAB, VW_SPECIAL_PAGE_NUMBER, VW_SPECIAL_PAGE_BREAK,
+                             VW_SPECIAL_NON_BREAKING_SPACE, VW_SPECIAL_SOFT_HYPHEN,
+                             VW_SPECIAL_DATE}) &&
+                    v[1] == 1,
+                "EmitSpecial", v[0], v[1]);
+        break;
+      case VW_RTN_SET_ATTRIBUTE:
+        require(oneOf(v[0], {VW_ATTR_BOLD, VW_ATTR_UNDERLINE, VW_ATTR_ITALIC,
+                             VW_ATTR_STRIKE_THROUGH, VW_ATTR_GRAPHICS_FONT}) &&
+                    (v[1] == 0 || v[1] == 1),
+                "SetAttribute", v[0], v[1]);
+        break;
+      case VW_RTN_SET_ALIGNMENT:
+        require(oneOf(v[0], {VW_ALIGN_LEFT, VW_ALIGN_CENTRE, VW_ALIGN_JUSTIFY}), "SetAlignment",
+                v[0]);
+        break;
+      case VW_RTN_ADD_TAB_STOP: checkTabStop(args); break;
+      case VW_RTN_BEGIN_SUBDOCUMENT:
+        require(savedAreaIsHostile ||
+                    (v[0] >= VW_SUBDOC_HEADER && v[0] <= VW_SUBDOC_COMMENT &&
+                     oneOf(v[1], {VW_NUMBER_NONE, VW_NUMBER_2, VW_NUMBER_1})),
+                "BeginSubdocument", v[0], v[1]);
+        break;
+      case VW_RTN_SIGNAL_BREAK:
+        require(oneOf(v[0], {VW_BREAK_STOP, VW_BREAK_END, VW_BREAK_SUBDOC_OPEN,
+                             VW_BREAK_SUBDOC_CLOSE}) &&
+                    v[1] == 0,
+                "SignalBreak", v[0], v[1]);
+        break;
+      case VW_RTN_SET_SECTION_KIND: require(v[0] == 0, "SetSectionKind", v[0]); break;
+      case VW_RTN_SET_LINE_SPACING:
+        require(v[0] == 2 && v[2] == 0 && v[3] == 0, "SetLineSpacing", v[0], v[2]);
+        break;
+      default: break;
+    }
   }
-  static void emitCharClass(int32_t ch, int32_t cls, SoUser a, SoUser b) {
-    require(ch >= 0 && ch <= 255 &&
-                oneOf(cls, {VW_CLASS_UNKNOWN_COMMAND, VW_CLASS_LITERAL, VW_CLASS_COMMAND}),
-            "EmitCharClass", ch, cls);
-    self(a, b).fold(VW_RTN_EMIT_CHAR_CLASS, {ch, cls});
-  }
-  static void emitSpecial(int32_t code, int32_t one, SoUser a, SoUser b) {
-    require(oneOf(code, {VW_SPECIAL_TAB, VW_SPECIAL_PAGE_NUMBER, VW_SPECIAL_PAGE_BREAK,
-                          VW_SPECIAL_NON_BREAKING_SPACE, VW_SPECIAL_SOFT_HYPHEN,
-                          VW_SPECIAL_DATE}) &&
-                one == 1,
-            "EmitSpecial", code, one);
-    self(a, b).fold(VW_RTN_EMIT_SPECIAL, {code, one});
-  }
-  static void setAttribute(int32_t code, int32_t on, SoUser a, SoUser b) {
-    require(oneOf(code, {VW_ATTR_BOLD, VW_ATTR_UNDERLINE, VW_ATTR_ITALIC, VW_ATTR_STRIKE_THROUGH,
-                          VW_ATTR_GRAPHICS_FONT}) &&
-                (on == 0 || on == 1),
-            "SetAttribute", code, on);
-    self(a, b).fold(VW_RTN_SET_ATTRIBUTE, {code, on});
-  }
-  static void setAlignment(int32_t code, SoUser a, SoUser b) {
-    require(oneOf(code, {VW_ALIGN_LEFT, VW_ALIGN_CENTRE, VW_ALIGN_JUSTIFY}), "SetAlignment", code);
-    self(a, b).fold(VW_RTN_SET_ALIGNMENT, {code});
-  }
-  static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_INDENTS, {f, r, l});
-  }
-  static void beginTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_BEGIN_TAB_LIST, {}); }
-  static void endTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_END_TAB_LIST, {}); }
-  static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
-    require(t != nullptr, "AddTabStop without a stop");
-    require(t->type >= VW_TAB_LEFT && t->type <= VW_TAB_DECIMAL, "tab type", t->type);
-    require(oneOf(t->leader, {' ', '-', '.', '_'}), "tab leader", t->leader);
-    require(t->type == VW_TAB_DECIMAL ? t->decimalChar != 0 : t->decimalChar == 0,
-            "decimal character", t->type, t->decimalChar);
+
+  // type, decimal character, leader, reserved, position; none for no stop.
+  static void checkTabStop(std::initializer_list<int64_t> args) {
+    require(args.size() == 5, "AddTabStop without a stop");
+    const int64_t *v = args.begin();
+    require(v[0] >= VW_TAB_LEFT && v[0] <= VW_TAB_DECIMAL, "tab type", v[0]);
+    require(oneOf(v[2], {' ', '-', '.', '_'}), "tab leader", v[2]);
+    require(v[0] == VW_TAB_DECIMAL ? v[1] != 0 : v[1] == 0, "decimal character", v[0], v[1]);
     // At a column of the ruler, at most the last one it keeps.
-    require(t->position % kTwipsPerColumn == 0 &&
-                t->position <= (m11_format::kMaxRulerText - 1) * kTwipsPerColumn,
-            "tab position", t->position);
-    self(a, b).fold(VW_RTN_ADD_TAB_STOP, {t->type, t->decimalChar, t->leader, t->position});
-  }
-  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_MARGINS, {l, r});
-  }
-  static void beginSubdocument(int32_t kind, int32_t variant, SoUser a, SoUser b) {
-    CheckingHost &h = self(a, b);
-    require(h.savedAreaIsHostile ||
-                (kind >= VW_SUBDOC_HEADER && kind <= VW_SUBDOC_COMMENT &&
-                 oneOf(variant, {VW_NUMBER_NONE, VW_NUMBER_2, VW_NUMBER_1})),
-            "BeginSubdocument", kind, variant);
-    h.fold(VW_RTN_BEGIN_SUBDOCUMENT, {kind, variant});
-  }
-  static int32_t signalBreak(int32_t code, int32_t zero, SoUser a, SoUser b) {
-    CheckingHost &h = self(a, b);
-    require(oneOf(code, {VW_BREAK_STOP, VW_BREAK_END, VW_BREAK_SUBDOC_OPEN,
-                          VW_BREAK_SUBDOC_CLOSE}) &&
-                zero == 0,
-            "SignalBreak", code, zero);
-    const int32_t answer = h.nextAnswer();
-    h.given.push_back(answer);
-    h.fold(VW_RTN_SIGNAL_BREAK, {code, answer});
-    return answer;
-  }
-  static void setSectionKind(int32_t zero, SoUser a, SoUser b) {
-    require(zero == 0, "SetSectionKind", zero);
-    self(a, b).fold(VW_RTN_SET_SECTION_KIND, {zero});
-  }
-  static void setLineSpacing(int32_t mode, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
-    require(mode == 2 && x == 0 && y == 0, "SetLineSpacing", mode, x);
-    self(a, b).fold(VW_RTN_SET_LINE_SPACING, {mode, v});
+    constexpr auto kLastPosition =
+        static_cast<int64_t>((m11_format::kMaxRulerText - 1) * kTwipsPerColumn);
+    require(v[4] % kTwipsPerColumn == 0 && v[4] <= kLastPosition, "tab position", v[4]);
   }
 };
 

@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   EventCensus census(control.paper);
   CapturedOutput textOut, htmlOut;
   m11view::TextFormat text(textOut.buffer(), settings);
-  m11view::HtmlFormat html(htmlOut.buffer(), "fuzz<&>\"input\".m11", settings);
+  m11view::HtmlFormat html(htmlOut.buffer(), settings);
   SheetNumbers numbers(settings);
   TeeHandler tee;
   tee.add(census);

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   EventCensus census(in.control.paper);
   CapturedOutput plainOut, jsonOut;
   m11view::PlainFormat plain(plainOut.buffer());
-  const auto json = m11view::makeJsonFormat(jsonOut.buffer(), "fuzz<&>\"input\".m11");
+  const auto json = m11view::makeJsonFormat(jsonOut.buffer());
   TeeHandler tee;
   tee.add(census);
   tee.add(plain);

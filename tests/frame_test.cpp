@@ -20,6 +20,7 @@
 #include "m11_document.h"
 #include "memory_block_file.h"
 #include "recording_host.h"
+#include "trace_text.h"
 
 namespace {
 
@@ -99,35 +100,30 @@ struct Probe {
     if ((u2 ^ kTag2) != (u1 ^ kTag1)) probe->badUserWords++;
     return probe;
   }
-  static std::string n(int32_t v) { return std::to_string(v); }
+  m11view::TraceLines<m11test::TraceText> trace() { return text.into(calls); }
 
-  static void emitChar(int32_t c, SoUser a, SoUser b) { of(a, b)->calls.push_back("EmitChar " + n(c)); }
+  static void emitChar(int32_t c, SoUser a, SoUser b) { of(a, b)->trace().emitChar(c); }
   static void emitCharClass(int32_t c, int32_t k, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("EmitCharClass " + n(c) + " " + n(k));
+    of(a, b)->trace().emitCharClass(c, k);
   }
   static void emitSpecial(int32_t c, int32_t o, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("EmitSpecial " + n(c) + " " + n(o));
+    of(a, b)->trace().emitSpecial(c, o);
   }
   static void setAttribute(int32_t c, int32_t o, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("SetAttribute " + n(c) + " " + n(o));
+    of(a, b)->trace().setAttribute(c, o);
   }
-  static void setAlignment(int32_t c, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("SetAlignment " + n(c));
-  }
+  static void setAlignment(int32_t c, SoUser a, SoUser b) { of(a, b)->trace().setAlignment(c); }
   static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("SetIndents " + n(f) + " " + n(r) + " " + n(l));
+    of(a, b)->trace().setIndents(f, r, l);
   }
-  static void beginTabList(SoUser a, SoUser b) { of(a, b)->calls.push_back("BeginTabList"); }
-  static void endTabList(SoUser a, SoUser b) { of(a, b)->calls.push_back("EndTabList"); }
-  static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("AddTabStop " + n(t->type) + " " + n(t->decimalChar) + " " +
-                              n(t->leader) + " " + n(static_cast<int32_t>(t->position)));
-  }
+  static void beginTabList(SoUser a, SoUser b) { of(a, b)->trace().beginTabList(); }
+  static void endTabList(SoUser a, SoUser b) { of(a, b)->trace().endTabList(); }
+  static void addTabStop(const TabStop *t, SoUser a, SoUser b) { of(a, b)->trace().addTabStop(*t); }
   static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("SetMargins " + n(l) + " " + n(r));
+    of(a, b)->trace().setMargins(l, r);
   }
   static void beginSubdocument(int32_t k, int32_t v, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("BeginSubdocument " + n(k) + " " + n(v));
+    of(a, b)->trace().beginSubdocument(k, v);
   }
   static int32_t signalBreak(int32_t c, int32_t z, SoUser a, SoUser b) {
     Probe *probe = of(a, b);
@@ -136,15 +132,15 @@ struct Probe {
       answer = probe->answers.front();
       probe->answers.pop_front();
     }
-    probe->calls.push_back("SignalBreak " + n(c) + " " + n(z) + " -> " + n(answer));
+    probe->trace().signalBreak(c, z, answer);
     return answer;
   }
-  static void setSectionKind(int32_t z, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("SetSectionKind " + n(z));
-  }
+  static void setSectionKind(int32_t z, SoUser a, SoUser b) { of(a, b)->trace().setSectionKind(z); }
   static void setLineSpacing(int32_t m, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
-    of(a, b)->calls.push_back("SetLineSpacing " + n(m) + " " + n(v) + " " + n(x) + " " + n(y));
+    of(a, b)->trace().setLineSpacing(m, v, x, y);
   }
+
+  m11test::TraceText text;
 };
 
 struct Routine {

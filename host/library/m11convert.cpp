@@ -16,6 +16,7 @@
 #include "document.h"
 #include "error_text.h"
 #include "filter_location.h"
+#include "output_kinds.h"
 #include "output_names.h"
 #include "outputs.h"
 #include "report.h"
@@ -99,7 +100,9 @@ void convertDocument(m11_document *document, const m11_options *options, Report 
   const std::string &title = settings.title.empty() ? document->title : settings.title;
   document->file.position = 0;  // every conversion reads from the start
   m11convert::CountingWatcher watcher;
-  const bool counting = settings.count && settings.options.format != m11view::Format::Trace;
+  // The trace reads no events, so there is nothing to count.
+  const bool counting =
+      settings.count && m11view::outputKind(settings.options.format).makeWriter != nullptr;
   m11view::ConversionResult converted;
   write([&](m11view::OutputBuffer &out, const std::string &outputName) {
     m11view::convertOpened(document->filter, settings.options, document->input, title,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "digest_host.h"
 #include "host_routines.h"
 #include "plain_file.h"
 #include "vs_m11.h"
@@ -18,9 +19,8 @@ using m11test::PlainFile;
 // Registers every output routine the filter calls. Answers SignalBreak
 // from a fixed pattern, cycled (an empty pattern answers 0), and can move
 // a PlainFile to a new place at every output call.
-class LeanHost {
+class LeanHost : public m11test::DigestHost<LeanHost> {
  public:
-  uint64_t digest = m11test::kDigestStart;
   uint64_t calls = 0;
   int32_t lastBreak = 0;   // code of the last SignalBreak
   int lastRoutine = 0;     // routine ID of the last output call
@@ -48,7 +48,7 @@ class LeanHost {
   }
 
  private:
-  friend m11view::RoutineTable m11view::routinesOf<LeanHost>();
+  friend class m11test::DigestHost<LeanHost>;
 
   static constexpr SoUser kUser2 = static_cast<SoUser>(0x5EED5EEDu);
   const int32_t *answers_ = nullptr;
@@ -61,57 +61,23 @@ class LeanHost {
     return h;
   }
 
-  void fold(int id, std::initializer_list<int64_t> args) {
-    digest = m11test::foldCall(digest, id, args);
+  // Any call goes: the hostile host tests see what the filter does.
+  void check(int, std::initializer_list<int64_t>) {}
+
+  int32_t answer(int32_t code) {
+    int32_t answer = 0;
+    if (answerCount_ > 0) answer = answers_[nextAnswer_++ % answerCount_];
+    lastBreak = code;
+    if (code == VW_BREAK_END) endBreaks++;
+    return answer;
+  }
+
+  void called(int id) {
     ++calls;
     lastRoutine = id;
     if (moveOnEveryCall != nullptr) {
       moveOnEveryCall->position = static_cast<uint32_t>(calls * 7919u) % (moveOnEveryCall->size + 1);
     }
-  }
-
-  static void emitChar(int32_t ch, SoUser a, SoUser b) { self(a, b).fold(VW_RTN_EMIT_CHAR, {ch}); }
-  static void emitCharClass(int32_t ch, int32_t cls, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_EMIT_CHAR_CLASS, {ch, cls});
-  }
-  static void emitSpecial(int32_t code, int32_t one, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_EMIT_SPECIAL, {code, one});
-  }
-  static void setAttribute(int32_t code, int32_t on, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_ATTRIBUTE, {code, on});
-  }
-  static void setAlignment(int32_t code, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_ALIGNMENT, {code});
-  }
-  static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_INDENTS, {f, r, l});
-  }
-  static void beginTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_BEGIN_TAB_LIST, {}); }
-  static void endTabList(SoUser a, SoUser b) { self(a, b).fold(VW_RTN_END_TAB_LIST, {}); }
-  static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_ADD_TAB_STOP,
-                    {t->type, t->decimalChar, t->leader, t->reserved, t->position});
-  }
-  static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_MARGINS, {l, r});
-  }
-  static void beginSubdocument(int32_t kind, int32_t variant, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_BEGIN_SUBDOCUMENT, {kind, variant});
-  }
-  static int32_t signalBreak(int32_t code, int32_t zero, SoUser a, SoUser b) {
-    LeanHost &h = self(a, b);
-    int32_t answer = 0;
-    if (h.answerCount_ > 0) answer = h.answers_[h.nextAnswer_++ % h.answerCount_];
-    h.fold(VW_RTN_SIGNAL_BREAK, {code, zero, answer});
-    h.lastBreak = code;
-    if (code == VW_BREAK_END) h.endBreaks++;
-    return answer;
-  }
-  static void setSectionKind(int32_t zero, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_SECTION_KIND, {zero});
-  }
-  static void setLineSpacing(int32_t mode, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
-    self(a, b).fold(VW_RTN_SET_LINE_SPACING, {mode, v, x, y});
   }
 };
 

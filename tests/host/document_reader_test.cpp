@@ -12,7 +12,15 @@
 namespace {
 
 using m11host::RecordingHandler;
+using m11view::DocumentInfo;
 using m11view::DocumentReader;
+
+// The document's facts as the reader is given them, with only its title.
+DocumentInfo titled(std::string title) {
+  DocumentInfo info;
+  info.title = std::move(title);
+  return info;
+}
 
 // The call start of every read, as the filter makes it with margin base 0.
 void callStart(DocumentReader &r) {
@@ -41,7 +49,7 @@ void read(DocumentReader &r, const std::function<void(DocumentReader &)> &body, 
 
 std::string run(const std::function<void(DocumentReader &)> &reads) {
   RecordingHandler h;
-  DocumentReader r(h, "d.m11");
+  DocumentReader r(h, titled("d.m11"));
   reads(r);
   r.finish(600);
   return h.events;
@@ -273,7 +281,7 @@ TEST(DocumentReader, TheEndOfTheCallsSaysWhetherTheDocumentWasCut) {
   };
   for (const auto &c : cases) {
     RecordingHandler h;
-    DocumentReader r(h, "d.m11");
+    DocumentReader r(h, titled("d.m11"));
     c.reads(r);
     EXPECT_EQ(r.endWatch().cutReason().value_or("(none)"), c.reason) << c.what;
   }
@@ -281,7 +289,7 @@ TEST(DocumentReader, TheEndOfTheCallsSaysWhetherTheDocumentWasCut) {
 
 TEST(DocumentReader, TheMarginBaseIsTheFirstLeftMarginOfTheDocument) {
   RecordingHandler h;
-  DocumentReader r(h, "m.m11");
+  DocumentReader r(h, titled("m.m11"));
   r.setAlignment(1);
   r.setMargins(1440, 12240);
   r.setIndents(0, 0, 0);
@@ -307,7 +315,7 @@ TEST(DocumentReader, LongTextIsCutIntoBoundedRunsOfWholeCharacters) {
       EXPECT_EQ(at, utf8.size()) << "a run ends inside a character";
     }
   } h;
-  DocumentReader r(h, "long");
+  DocumentReader r(h, titled("long"));
   callStart(r);
   std::string expected;
   for (int i = 0; i < 100000; ++i) {

@@ -1,6 +1,6 @@
 // A host for tests: registers every output routine the filter calls and
 // records each call as one line of the trace format ("EmitChar 72",
-// "SignalBreak 2 0 -> 0"), checking that user1 and user2 arrive intact.
+// "SignalBreak 2 0 -> 0", written as --format=trace writes it), checking that user1 and user2 arrive intact.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_routines.h"
+#include "trace_text.h"
 #include "vs_m11.h"
 
 namespace m11test {
@@ -42,38 +43,36 @@ class RecordingHost {
     if ((u2 ^ u1) != kUser2) h->badUserWords++;
     return h;
   }
-  void add(std::string line) { calls.push_back(std::move(line)); }
-  static std::string n(int32_t v) { return std::to_string(v); }
+  m11view::TraceLines<TraceText> trace() { return text_.into(calls); }
 
-  static void emitChar(int32_t ch, SoUser a, SoUser b) { self(a, b)->add("EmitChar " + n(ch)); }
+  static void emitChar(int32_t ch, SoUser a, SoUser b) { self(a, b)->trace().emitChar(ch); }
   static void emitCharClass(int32_t ch, int32_t cls, SoUser a, SoUser b) {
-    self(a, b)->add("EmitCharClass " + n(ch) + " " + n(cls));
+    self(a, b)->trace().emitCharClass(ch, cls);
   }
   static void emitSpecial(int32_t code, int32_t one, SoUser a, SoUser b) {
-    self(a, b)->add("EmitSpecial " + n(code) + " " + n(one));
+    self(a, b)->trace().emitSpecial(code, one);
   }
   static void setAttribute(int32_t code, int32_t on, SoUser a, SoUser b) {
-    self(a, b)->add("SetAttribute " + n(code) + " " + n(on));
+    self(a, b)->trace().setAttribute(code, on);
   }
   static void setAlignment(int32_t code, SoUser a, SoUser b) {
-    self(a, b)->add("SetAlignment " + n(code));
+    self(a, b)->trace().setAlignment(code);
   }
   static void setIndents(int32_t f, int32_t r, int32_t l, SoUser a, SoUser b) {
-    self(a, b)->add("SetIndents " + n(f) + " " + n(r) + " " + n(l));
+    self(a, b)->trace().setIndents(f, r, l);
   }
-  static void beginTabList(SoUser a, SoUser b) { self(a, b)->add("BeginTabList"); }
-  static void endTabList(SoUser a, SoUser b) { self(a, b)->add("EndTabList"); }
+  static void beginTabList(SoUser a, SoUser b) { self(a, b)->trace().beginTabList(); }
+  static void endTabList(SoUser a, SoUser b) { self(a, b)->trace().endTabList(); }
   static void addTabStop(const TabStop *t, SoUser a, SoUser b) {
     RecordingHost *h = self(a, b);
     h->tabStops.push_back(*t);
-    h->add("AddTabStop " + n(t->type) + " " + n(t->decimalChar) + " " + n(t->leader) + " " +
-           n(static_cast<int32_t>(t->position)));
+    h->trace().addTabStop(*t);
   }
   static void setMargins(int32_t l, int32_t r, SoUser a, SoUser b) {
-    self(a, b)->add("SetMargins " + n(l) + " " + n(r));
+    self(a, b)->trace().setMargins(l, r);
   }
   static void beginSubdocument(int32_t kind, int32_t variant, SoUser a, SoUser b) {
-    self(a, b)->add("BeginSubdocument " + n(kind) + " " + n(variant));
+    self(a, b)->trace().beginSubdocument(kind, variant);
   }
   static int32_t signalBreak(int32_t code, int32_t zero, SoUser a, SoUser b) {
     RecordingHost *h = self(a, b);
@@ -82,15 +81,17 @@ class RecordingHost {
       answer = h->answers.front();
       h->answers.pop_front();
     }
-    h->add("SignalBreak " + n(code) + " " + n(zero) + " -> " + n(answer));
+    h->trace().signalBreak(code, zero, answer);
     return answer;
   }
   static void setSectionKind(int32_t zero, SoUser a, SoUser b) {
-    self(a, b)->add("SetSectionKind " + n(zero));
+    self(a, b)->trace().setSectionKind(zero);
   }
   static void setLineSpacing(int32_t mode, int32_t v, int32_t x, int32_t y, SoUser a, SoUser b) {
-    self(a, b)->add("SetLineSpacing " + n(mode) + " " + n(v) + " " + n(x) + " " + n(y));
+    self(a, b)->trace().setLineSpacing(mode, v, x, y);
   }
+
+  TraceText text_;
 };
 
 }  // namespace m11test

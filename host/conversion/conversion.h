@@ -1,0 +1,89 @@
+// One document converted into one output: standard output or a file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "block_file.h"
+#include "document_handler.h"
+#include "filter_library.h"
+#include "format_check.h"
+#include "options.h"
+#include "output_buffer.h"
+
+namespace m11view {
+
+// What a warning or an error is about, for callers that act on it rather
+// than show it (the conversion library gives it as a code).
+enum class Problem {
+  Other,         // none of those below
+  CannotOpen,    // the input could not be opened
+  NotADocument,  // the format check's verdict (an error with --strict)
+  ShortFile,     // shorter than a document's header
+  TooLarge,      // over the ODT size limit
+  Conversion,    // the filter could not be set up, or the view could not make its output
+  ReadError,     // reading failed, or a stream could not be kept
+  Truncated,     // only the first 4 GiB were read
+  CutOff,        // the document ends before its last record or paragraph does
+  WriteError,    // the output could not be written
+};
+
+struct ConversionResult {
+  bool ok = true;
+  std::string messages;  // lines for standard error, "m11view: FILE: ..."
+  // The warnings and errors among the messages, for the batch report:
+  // what follows "m11view: FILE: " (and "warning: "), or "OTHER: reason"
+  // where the message is about another file than the input.
+  std::vector<std::string> warnings;
+  std::vector<std::string> errors;
+  // What each of them is about, in the same order.
+  std::vector<Problem> warningProblems;
+  std::vector<Problem> errorProblems;
+  // What was read of the input, once it could be opened.
+  bool opened = false;
+  uint64_t size = 0;                     // a regular file's size; of a stream, the bytes that arrived
+  std::optional<std::string> sha256;     // with --report, when the whole input could be read back
+  std::optional<FormatVerdict> verdict;  // once the format check has run
+  bool shown = false;                    // the document went to the output
+  bool outputFailed = false;             // writing the output failed
+};
+
+// A warning about `input` (the conversion goes on): `message` for standard
+// error, `text` for the report.
+void addWarning(ConversionResult &result, const std::string &input, const std::string &message,
+                const std::string &text, Problem problem = Problem::Other);
+// A failure of the conversion of `input`; `subject` names what failed (the
+// input, or the output it was written to).
+void addError(ConversionResult &result, const std::string &input, const std::string &subject,
+              const std::string &reason, Problem problem = Problem::Other);
+
+// Converts `input` ("-" for standard input) and writes the result to `fd`.
+// `title` is the document's name as a format shows it; `outputName` names
+// the output in a write error. `heading` goes out just before the
+// document, once the document is known to be shown (the name line of a
+// batch on standard output).
+ConversionResult convertToFd(const FilterLibrary &filter, const Options &options,
+                             const std::string &input, const std::string &title, int fd,
+                             const std::string &outputName, const std::string &heading = {});
+
+// The conversion of an input that the caller has opened, into `out`, for
+// callers that open the input and take the output themselves (the
+// conversion library); convertToFd is this with a file and a descriptor.
+// `watcher`, when given, sees the document's events as the view does
+// (none with the trace, which reads no events).
+void convertOpened(const FilterLibrary &filter, const Options &options, const std::string &input,
+                   const std::string &title, HostBlockFile &file, OutputBuffer &out,
+                   const std::string &outputName, const std::string &heading,
+                   ConversionResult &result, DocumentHandler *watcher = nullptr);
+
+// The format check's verdict on `file`, read ahead as far as it needs
+// before any output, so that it works on pipes too.
+FormatVerdict judgeFormat(HostBlockFile &file);
+
+// A diagnostic line for standard error; the subject is shown as
+// displayName() shows file names.
+std::string diagnostic(const std::string &subject, const std::string &reason);
+
+}  // namespace m11view

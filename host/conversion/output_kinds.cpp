@@ -1,0 +1,75 @@
+#include "output_kinds.h"
+
+#include <array>
+
+#include "html_format.h"
+#include "json_format.h"
+#include "odt_flat_format.h"
+#include "odt_format.h"
+#include "plain_format.h"
+#include "text_format.h"
+
+namespace m11view {
+namespace {
+
+PageSettings pageSettings(const Options &options) {
+  PageSettings s;
+  s.showCodes = options.showCodes;
+  s.paper = options.paper;
+  s.pageLength = pageLengthOf(options);
+  s.date = options.date;
+  return s;
+}
+
+std::unique_ptr<DocumentHandler> makeText(const Options &options, OutputBuffer &out) {
+  return std::make_unique<TextFormat>(out, pageSettings(options));
+}
+std::unique_ptr<DocumentHandler> makePlain(const Options &, OutputBuffer &out) {
+  return std::make_unique<PlainFormat>(out);
+}
+std::unique_ptr<DocumentHandler> makeHtml(const Options &options, OutputBuffer &out) {
+  return std::make_unique<HtmlFormat>(out, pageSettings(options));
+}
+std::unique_ptr<DocumentHandler> makeOdt(const Options &options, OutputBuffer &out) {
+  return makeOdtFormat(out, options.paper);
+}
+std::unique_ptr<DocumentHandler> makeFodt(const Options &options, OutputBuffer &out) {
+  return makeFlatOdtFormat(out, options.paper);
+}
+std::unique_ptr<DocumentHandler> makeJson(const Options &, OutputBuffer &out) {
+  return makeJsonFormat(out);
+}
+
+// In the order of the Format enum.
+constexpr std::array<OutputKind, 7> kOutputKinds{{
+    {Format::Text, "text", "txt", {}, false, false, false, false, makeText},
+    {Format::Plain, "plain", "plain.txt", {}, false, false, false, false, makePlain},
+    {Format::Html, "html", "html", "an HTML page", false, false, false, false, makeHtml},
+    {Format::Trace, "trace", "trace", {}, false, false, false, false, nullptr},
+    {Format::Odt, "odt", "odt", "an ODT package", false, true, true, true, makeOdt},
+    {Format::Json, "json", "jsonl", {}, true, false, false, false, makeJson},
+    {Format::Fodt, "fodt", "fodt", "a flat ODT file", false, false, true, false, makeFodt},
+}};
+
+constexpr bool inEnumOrder() {
+  for (size_t i = 0; i < kOutputKinds.size(); ++i) {
+    if (static_cast<size_t>(kOutputKinds[i].format) != i) return false;
+  }
+  return true;
+}
+static_assert(inEnumOrder(), "kOutputKinds is indexed by Format");
+
+}  // namespace
+
+const OutputKind &outputKind(Format format) {
+  return kOutputKinds[static_cast<size_t>(format)];
+}
+
+const OutputKind *outputKindNamed(std::string_view name) {
+  for (const OutputKind &kind : kOutputKinds) {
+    if (kind.name == name) return &kind;
+  }
+  return nullptr;
+}
+
+}  // namespace m11view

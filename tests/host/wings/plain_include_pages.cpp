@@ -1,0 +1,2 @@
+// Must not build: one writer does not reach into another's wing.
+#include "page_builder.h"
