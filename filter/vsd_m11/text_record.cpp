@@ -12,9 +12,8 @@ namespace fmt = m11_format;
 // What the text byte loop does with a byte of a body. The text runs go on
 // over ordinary text and stop at any other byte, which the loop then acts
 // on by its class. A table, so that the byte a run stops at is dispatched
-// with one load and one jump (callgrind, against a switch on the byte
-// itself: 7% fewer instructions on prose, 6% on escapes, 3% on commands,
-// 6% on office).
+// with one load and one jump rather than through a switch on the byte
+// itself (doc/performance.md has what it saves).
 enum class ByteClass : uint8_t {
   kOrdinaryText,  // text and not '<': goes straight out as itself
   kDropped,       // a control byte without a meaning
@@ -57,8 +56,7 @@ constexpr ByteClassTable kByteClasses;
 // Whether a text run goes on over b: a table of its own, so that the run
 // tests each byte with one compare of memory. (Testing its class in the
 // table above instead, the compiler holds the class of each byte in a
-// register for the dispatch after the run; callgrind: 7% more instructions
-// on prose, 3% on escapes, 2% on commands, 6% on office.)
+// register for the dispatch after the run, which costs more.)
 struct OrdinaryTextTable {
   bool ordinary[256] = {};
   constexpr OrdinaryTextTable() {
@@ -88,16 +86,12 @@ inline void emitSpaces(const FilterProc &p, int n) {
 // Most of a body is ordinary text with no character set active: each byte
 // goes straight out. The run walks the remaining bytes with a pointer held
 // in a register, and the NUL after the body ends it: no byte there is text,
-// so one test per byte finds both the end of the run and of the body
-// (callgrind: 12% fewer instructions on prose, 8% on escapes, 6% on
-// commands, 11% on office). It takes the byte it stops at and returns it
-// for the loop to act on: held in a register from the test, that byte
-// costs no load of its own, and the loop needs no test for the end of the
-// body after each run (callgrind: 5% fewer instructions on escapes, 2% on
-// commands, 1% on office, none on prose). Both runs hold EmitChar for
-// their length rather than reading and testing its slot for each
-// character (callgrind: 7% fewer instructions on prose, 1% on escapes,
-// 1% on commands, 5% on office).
+// so one test per byte finds both the end of the run and of the body. It
+// takes the byte it stops at and returns it for the loop to act on: held
+// in a register from the test, that byte costs no load of its own, and the
+// loop needs no test for the end of the body after each run. Both runs
+// hold EmitChar for their length rather than reading and testing its slot
+// for each character.
 inline uint8_t emitTextRun(const FilterProc &p, BodyCursor &cursor) {
   vs_m11::RunEmitChar emit(p);
   const uint8_t *next = cursor.at;
