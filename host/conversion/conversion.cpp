@@ -130,9 +130,15 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
              Problem::ReadError);
   }
   if (!out.flush()) {
-    result.outputFailed = true;
     addError(result, input, outputName, errorText(out.writeErrno()), Problem::WriteError);
   }
+}
+
+const std::string *writeFailure(const ConversionResult &result) {
+  for (size_t i = 0; i < result.errorProblems.size() && i < result.errors.size(); ++i) {
+    if (result.errorProblems[i] == Problem::WriteError) return &result.errors[i];
+  }
+  return nullptr;
 }
 
 void addWarning(ConversionResult &result, const std::string &input, const std::string &message,

@@ -47,8 +47,11 @@ struct ConversionResult {
   std::optional<std::string> sha256;     // with --report, when the whole input could be read back
   std::optional<FormatVerdict> verdict;  // once the format check has run
   bool shown = false;                    // the document went to the output
-  bool outputFailed = false;             // writing the output failed
 };
+
+// What went wrong in writing the output, as the errors say it; null when
+// the output was written.
+const std::string *writeFailure(const ConversionResult &result);
 
 // A warning about `input` (the conversion goes on): `message` for standard
 // error, `text` for the report.

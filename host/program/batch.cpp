@@ -248,7 +248,7 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
       job.result = convertToFd(filter, options, input, titleFor(input), STDOUT_FILENO,
                                "standard output", nameLine(options, jobs.size(), !anyShown, input));
       anyShown = anyShown || job.result.shown;
-      if (job.result.outputFailed) stoppedAt = job.result.errors.back();
+      if (const std::string *failure = writeFailure(job.result)) stoppedAt = *failure;
     }
     console.finished(i, job.result.messages);
   }
