@@ -41,11 +41,12 @@ trap cleanup EXIT
 PATH=/usr/bin:/bin:$PATH
 export PATH
 # unopkg will not add an extension for the user as root: there it runs as
-# nobody, who owns the profile.
+# nobody, who owns the profile, started in the profile (unopkg enters the
+# folder it was started in, which nobody may not enter).
 if [ "$(id -u)" = 0 ]; then
   chown nobody "$profile"
-  setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$profile" \
-    "$unopkg" add "$oxt" "-env:UserInstallation=file://$profile"
+  (cd "$profile" && setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$profile" \
+    "$unopkg" add "$oxt" "-env:UserInstallation=file://$profile")
 else
   "$unopkg" add "$oxt" "-env:UserInstallation=file://$profile"
 fi

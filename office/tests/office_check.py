@@ -92,10 +92,12 @@ class Office:
             os.chown(self.profile, nobody.pw_uid, nobody.pw_gid)
             prefix = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
                       "--clear-groups", "env", "HOME=" + self.profile]
+        # In the profile too: unopkg starts by entering the folder it was
+        # started in, which nobody may not enter where the build lies.
         for args in (["add", oxt], ["list"]):
             r = subprocess.run(prefix + [self.unopkg] + args + [self.profile_argument()],
                                capture_output=True, env=self.env, timeout=RUN_LIMIT_SECONDS,
-                               check=False)
+                               check=False, cwd=self.profile)
             if r.returncode != 0:
                 raise AssertionError("unopkg %s: %s" % (args[0], r.stderr.decode(errors="replace")))
         if EXTENSION_ID not in r.stdout.decode(errors="replace"):

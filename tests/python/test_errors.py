@@ -4,8 +4,10 @@ from __future__ import annotations
 
 import io
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import warnings
 from pathlib import Path
 
@@ -56,6 +58,19 @@ def test_an_input_that_cannot_be_opened_raises_its_oserror(call, make_path, erro
     assert raised.value.filename == str(path)
 
 
+def readable_copy_of_the_package(folder: Path) -> dict[str, str]:
+    """The package and its libraries copied where a user without rights
+    to the checkout (which may lie in a folder only its owner enters) reads
+    them; the environment that makes a child use the copy."""
+    shutil.copytree(Path(vs_m11.__file__).parent, folder / "vs_m11")
+    library = Path(vs_m11.library_path()).resolve()
+    shutil.copy(library, folder / "libm11convert.so.1")
+    shutil.copy((library.parent / "libvs_m11.so").resolve(), folder / "libvs_m11.so")
+    for entry in [folder, *folder.rglob("*")]:
+        entry.chmod(0o755)
+    return {"PYTHONPATH": str(folder), "VS_M11_LIBRARY": str(folder / "libm11convert.so.1")}
+
+
 PERMISSION_CHILD = """
 import sys, vs_m11
 try:
@@ -66,16 +81,28 @@ except PermissionError as error:
 
 
 def test_an_unreadable_input_raises_permission_error(tmp_path: Path) -> None:
-    path = tmp_path / "locked.m11"
+    if os.geteuid() != 0:
+        assert_unreadable_input_raises_permission_error(tmp_path, None, dict(os.environ))
+        return
+    # Root reads any file: the case runs in a child that gives root up, in a
+    # folder that child may enter (pytest's own, like the checkout, may be
+    # its owner's alone), with a copy of the package and its libraries.
+    folder = Path(tempfile.mkdtemp())
+    try:
+        folder.chmod(0o755)
+        env = dict(os.environ, **readable_copy_of_the_package(folder / "package"))
+        drop = lambda: (os.setgid(65534), os.setuid(65534))  # noqa: E731
+        assert_unreadable_input_raises_permission_error(folder, drop, env)
+    finally:
+        shutil.rmtree(folder)
+
+
+def assert_unreadable_input_raises_permission_error(folder: Path, drop, env: dict[str, str]) -> None:
+    path = folder / "locked.m11"
     path.write_bytes(SAMPLES[0].read_bytes())
     path.chmod(0)
-    # Root reads any file: the case runs in a child that gives root up.
-    drop = None
-    if os.geteuid() == 0:
-        tmp_path.chmod(0o755)
-        drop = lambda: (os.setgid(65534), os.setuid(65534))  # noqa: E731
     child = subprocess.run([sys.executable, "-c", PERMISSION_CHILD, str(path)], capture_output=True,
-                           text=True, preexec_fn=drop, env=dict(os.environ))
+                           text=True, preexec_fn=drop, env=env)
     assert child.stdout.split() == ["PermissionError", str(path)], child.stderr
 
 
