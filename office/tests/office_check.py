@@ -92,16 +92,26 @@ class Office:
             os.chown(self.profile, nobody.pw_uid, nobody.pw_gid)
             prefix = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
                       "--clear-groups", "env", "HOME=" + self.profile]
-        # In the profile too: unopkg starts by entering the folder it was
-        # started in, which nobody may not enter where the build lies.
         for args in (["add", oxt], ["list"]):
-            r = subprocess.run(prefix + [self.unopkg] + args + [self.profile_argument()],
-                               capture_output=True, env=self.env, timeout=RUN_LIMIT_SECONDS,
-                               check=False, cwd=self.profile)
+            r = self.run_unopkg(prefix + [self.unopkg] + args + [self.profile_argument()])
             if r.returncode != 0:
                 raise AssertionError("unopkg %s: %s" % (args[0], r.stderr.decode(errors="replace")))
         if EXTENSION_ID not in r.stdout.decode(errors="replace"):
             raise AssertionError("unopkg list does not show %s" % EXTENSION_ID)
+
+    def run_unopkg(self, argv):
+        """unopkg once, and once more if it was killed by a signal: under the
+        load of a whole test run the tool has been seen to crash while
+        setting up its own registry, before it reads the extension. It runs
+        in the profile: it starts by entering the folder it was started in,
+        which nobody may not enter where the build lies."""
+        for attempt in (1, 2):
+            r = subprocess.run(argv, capture_output=True, env=self.env, timeout=RUN_LIMIT_SECONDS,
+                               check=False, cwd=self.profile)
+            crashed = r.returncode < 0 or b"Segmentation fault" in r.stderr
+            if not crashed or attempt == 2:
+                return r
+        return r
 
     def command(self, target, outdir, files, infilter=None):
         args = [self.soffice, "--headless", "--norestore", self.profile_argument()]
