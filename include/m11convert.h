@@ -80,9 +80,10 @@ extern "C" {
 
 /* The interface this header describes. It goes up by one whenever a
  * function, a field or a value is added, or a value named earlier is first
- * made (2: M11_OUTPUT_FODT); nothing is ever taken away or changed in
+ * made (2: M11_OUTPUT_FODT; 3: the fields and functions marked "since 3",
+ * which a batch host such as m11view needs); nothing is ever taken away or changed in
  * meaning while the SONAME stays libm11convert.so.1. */
-#define M11_INTERFACE_VERSION 2
+#define M11_INTERFACE_VERSION 3
 
 /* The library's version, "MAJOR.MINOR.PATCH": a static string. */
 M11_API const char *m11_version(void);
@@ -198,6 +199,24 @@ typedef struct m11_result {
   uint64_t footers;
   uint64_t footnotes;
   uint64_t comments;
+  /* Since 3. The input's size: a regular file's size from the file system
+   * (even past the 4 GiB that are read), of anything else the bytes that
+   * arrived. 0 when the input could not be opened. */
+  uint64_t input_size;
+  /* Since 3. 1 once the document went to the output: it was opened and
+   * not refused (by strict, or as too large for ODT); 0 otherwise. */
+  int document_written;
+  /* Since 3. With m11_options.digest set: the input's SHA-256 in lowercase
+   * hexadecimal, read back once it was converted; "" when it was not asked
+   * for, or when only part of the input could be read (past 4 GiB, a read
+   * error, a stream that could not be kept, a file that shrank), since a
+   * digest of part of it is not its digest. */
+  char sha256[65];
+  /* Since 3. Every message as m11view prints it on standard error, one
+   * line each ending in a newline, in the order they arose (warnings and
+   * errors mixed): "m11view: FILE: REASON". NULL when there are none.
+   * Released with the messages. */
+  const char *diagnostics;
 } m11_result;
 
 /* Sets struct_size and empties every other field. */
@@ -207,8 +226,8 @@ static inline void m11_result_init(m11_result *result) {
   result->looks_like_document = -1;
 }
 
-/* Frees the messages of `result` and sets messages to NULL and
- * message_count to 0; the other fields stay. NULL is allowed. */
+/* Frees the messages of `result` and sets messages (and diagnostics) to
+ * NULL and message_count to 0; the other fields stay. NULL is allowed. */
 M11_API void m11_result_release(m11_result *result);
 
 /* ------------------------------------------------------------------------
@@ -326,6 +345,16 @@ typedef struct m11_options {
   /* Nonzero: gather the counts of m11_result (a little more work per
    * character of text). */
   int count;
+  /* Since 3. Bytes written to the output just before the document, once it
+   * is known that the document will be written (not when it is refused): a
+   * batch's line naming each of several documents on one output. NULL or
+   * "": none. */
+  const char *heading;
+  /* Since 3. What messages about the output call it ("standard output").
+   * NULL or "": "file descriptor N", the path, "the write callback". */
+  const char *output_name;
+  /* Since 3. Nonzero: m11_result.sha256 gets the input's SHA-256. */
+  int digest;
 } m11_options;
 
 static inline void m11_options_init(m11_options *options) {
@@ -333,6 +362,53 @@ static inline void m11_options_init(m11_options *options) {
   options->struct_size = sizeof *options;
   options->page_length = M11_PAGE_LENGTH_OF_PAPER;
 }
+
+/* Since 3. Checks `options` as a conversion would, without a document:
+ * M11_OK, or M11_ERROR_ARGUMENT with the reason as the result's message,
+ * worded as m11view words its refusal of the same command-line option
+ * ("--page-length takes a number of lines from 0 (one continuous page) to
+ * 10000"), so that a host can refuse its options before a batch starts.
+ * A date of "today" stands for the day of the call in UTC (of
+ * SOURCE_DATE_EPOCH when that is set). */
+M11_API m11_code m11_check_options(const m11_options *options, m11_result *result);
+
+/* Since 3. What an output is, for a host that writes many documents. */
+typedef struct m11_output_info {
+  size_t struct_size;
+  const char *name;      /* as m11view's --format names it: "odt" */
+  const char *extension; /* of its files in a directory: "odt", "plain.txt" */
+  /* What one file of it is when it holds exactly one document ("an ODT
+   * package"): two documents in a row would be neither. NULL where
+   * documents may follow one another on one output. */
+  const char *one_document_file;
+  /* Each document's first record names its file (JSON Lines), so several
+   * documents on one output need no heading between them. */
+  int names_its_documents;
+  int binary;            /* not meant for a terminal */
+  /* The whole document is held in memory while it is converted, many
+   * times its size (ODT, flat ODT): max_odt_size bounds it. */
+  int holds_document;
+  /* Its files stamp entries with the local time (the zip package), so a
+   * host that wants the same bytes for the same document everywhere runs
+   * in UTC (TZ=UTC) or sets SOURCE_DATE_EPOCH. */
+  int stamps_local_time;
+  /* It reads m11_options.answers (the trace); no other output does. */
+  int takes_answers;
+} m11_output_info;
+
+static inline void m11_output_info_init(m11_output_info *info) {
+  memset(info, 0, sizeof *info);
+  info->struct_size = sizeof *info;
+}
+
+/* Since 3. Fills `info` (as far as its struct_size goes) for `output`;
+ * M11_ERROR_ARGUMENT for an output this version does not know or a NULL
+ * `info`. The strings are static. */
+M11_API m11_code m11_describe_output(m11_output output, m11_output_info *info);
+
+/* Since 3. The output that `name` names ("html"), as --format takes it:
+ * M11_OK with *output set, M11_ERROR_ARGUMENT for a name of none. */
+M11_API m11_code m11_output_named(const char *name, m11_output *output);
 
 /* Takes `size` bytes of output (never 0 of them). Returns 0 when it took
  * them all; anything else fails the conversion with M11_ERROR_WRITE, and

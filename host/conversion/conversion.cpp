@@ -1,6 +1,5 @@
 #include "conversion.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "document_tee.h"
 #include "error_text.h"
 #include "format_check.h"
-#include "input_digest.h"
 #include "odt_limits.h"
 #include "output_buffer.h"
 #include "output_kinds.h"
@@ -19,10 +17,6 @@
 #include "trace_format.h"
 
 namespace m11view {
-
-std::string diagnostic(const std::string &subject, const std::string &reason) {
-  return "m11view: " + displayName(subject) + ": " + reason + "\n";
-}
 
 // The verdict on the header and the first 64 KB.
 FormatVerdict judgeFormat(HostBlockFile &file) {
@@ -154,27 +148,6 @@ void addError(ConversionResult &result, const std::string &input, const std::str
   result.messages += diagnostic(subject, reason);
   result.errors.push_back(subject == input ? reason : displayName(subject) + ": " + reason);
   result.errorProblems.push_back(problem);
-}
-
-ConversionResult convertToFd(const FilterLibrary &filter, const Options &options,
-                             const std::string &input, const std::string &title, int fd,
-                             const std::string &outputName, const std::string &heading) {
-  ConversionResult result;
-  HostBlockFile file;
-  std::string error;
-  if (!openBlockFile(input, file, error)) {
-    addError(result, input, input, error, Problem::CannotOpen);
-    return result;
-  }
-  result.opened = true;
-  OutputBuffer out(fd);
-  convertOpened(filter, options, input, title, file, out, outputName, heading, result);
-  // A regular file has its size even where only its first 4 GiB are read.
-  result.size = std::max(file.size, file.fileSize);
-  // The digest of part of the input is not the input's digest.
-  if (!options.reportPath.empty() && !readInPart(file)) result.sha256 = digestOfInput(file);
-  closeBlockFile(file);
-  return result;
 }
 
 }  // namespace m11view

@@ -32,7 +32,7 @@ enum class Problem {
 
 struct ConversionResult {
   bool ok = true;
-  std::string messages;  // lines for standard error, "m11view: FILE: ..."
+  std::string messages;  // lines for standard error, "m11view: FILE: ...", in the order they arose
   // The warnings and errors among the messages, for the batch report:
   // what follows "m11view: FILE: " (and "warning: "), or "OTHER: reason"
   // where the message is about another file than the input.
@@ -41,10 +41,6 @@ struct ConversionResult {
   // What each of them is about, in the same order.
   std::vector<Problem> warningProblems;
   std::vector<Problem> errorProblems;
-  // What was read of the input, once it could be opened.
-  bool opened = false;
-  uint64_t size = 0;                     // a regular file's size; of a stream, the bytes that arrived
-  std::optional<std::string> sha256;     // with --report, when the whole input could be read back
   std::optional<FormatVerdict> verdict;  // once the format check has run
   bool shown = false;                    // the document went to the output
 };
@@ -62,18 +58,8 @@ void addWarning(ConversionResult &result, const std::string &input, const std::s
 void addError(ConversionResult &result, const std::string &input, const std::string &subject,
               const std::string &reason, Problem problem = Problem::Other);
 
-// Converts `input` ("-" for standard input) and writes the result to `fd`.
-// `title` is the document's name as a format shows it; `outputName` names
-// the output in a write error. `heading` goes out just before the
-// document, once the document is known to be shown (the name line of a
-// batch on standard output).
-ConversionResult convertToFd(const FilterLibrary &filter, const Options &options,
-                             const std::string &input, const std::string &title, int fd,
-                             const std::string &outputName, const std::string &heading = {});
-
-// The conversion of an input that the caller has opened, into `out`, for
-// callers that open the input and take the output themselves (the
-// conversion library); convertToFd is this with a file and a descriptor.
+// The conversion of an opened input into `out`: the conversion library's
+// every call to convert comes here.
 // `watcher`, when given, sees the document's events as the view does
 // (none with the trace, which reads no events).
 void convertOpened(const FilterLibrary &filter, const Options &options, const std::string &input,
@@ -84,9 +70,5 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
 // The format check's verdict on `file`, read ahead as far as it needs
 // before any output, so that it works on pipes too.
 FormatVerdict judgeFormat(HostBlockFile &file);
-
-// A diagnostic line for standard error; the subject is shown as
-// displayName() shows file names.
-std::string diagnostic(const std::string &subject, const std::string &reason);
 
 }  // namespace m11view

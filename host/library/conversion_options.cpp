@@ -1,7 +1,7 @@
 #include "conversion_options.h"
 
-#include <vector>
-
+#include "option_rules.h"
+#include "paper.h"
 #include "sized_struct.h"
 
 namespace m11convert {
@@ -22,33 +22,41 @@ m11_options optionsWithDefaults(const m11_options *caller) {
   take(&m11_options::title);
   take(&m11_options::max_odt_size);
   take(&m11_options::count);
+  take(&m11_options::heading);
+  take(&m11_options::output_name);
+  take(&m11_options::digest);
   return o;
 }
 
-const char *formatName(m11_output output) {
-  switch (output) {
-    case M11_OUTPUT_TEXT: return "text";
-    case M11_OUTPUT_PLAIN: return "plain";
-    case M11_OUTPUT_HTML: return "html";
-    case M11_OUTPUT_TRACE: return "trace";
-    case M11_OUTPUT_ODT: return "odt";
-    case M11_OUTPUT_JSON: return "json";
-    case M11_OUTPUT_FODT: return "fodt";
-  }
-  return nullptr;
-}
-
-const char *paperName(m11_paper paper) {
+bool paperOf(m11_paper paper, m11view::Paper &out) {
   switch (paper) {
-    case M11_PAPER_LETTER: return "letter";
-    case M11_PAPER_A4: return "a4";
+    case M11_PAPER_LETTER: out = m11view::kLetter; return true;
+    case M11_PAPER_A4: out = m11view::kA4; return true;
   }
-  return nullptr;
+  return false;
 }
 
 std::string text(const char *s) { return s != nullptr ? s : ""; }
 
 }  // namespace
+
+// The interface's outputs are numbered as the conversion's.
+static_assert(static_cast<int>(M11_OUTPUT_TEXT) == static_cast<int>(m11view::Format::Text) &&
+              static_cast<int>(M11_OUTPUT_PLAIN) == static_cast<int>(m11view::Format::Plain) &&
+              static_cast<int>(M11_OUTPUT_HTML) == static_cast<int>(m11view::Format::Html) &&
+              static_cast<int>(M11_OUTPUT_TRACE) == static_cast<int>(m11view::Format::Trace) &&
+              static_cast<int>(M11_OUTPUT_ODT) == static_cast<int>(m11view::Format::Odt) &&
+              static_cast<int>(M11_OUTPUT_JSON) == static_cast<int>(m11view::Format::Json) &&
+              static_cast<int>(M11_OUTPUT_FODT) == static_cast<int>(m11view::Format::Fodt));
+
+bool formatOf(m11_output output, m11view::Format &format) {
+  const int value = static_cast<int>(output);
+  if (value < static_cast<int>(M11_OUTPUT_TEXT) || value > static_cast<int>(M11_OUTPUT_FODT)) {
+    return false;
+  }
+  format = static_cast<m11view::Format>(value);
+  return true;
+}
 
 bool readConversionOptions(const m11_options *caller, ConversionSettings &settings, m11_code &code,
                            std::string &error) {
@@ -58,39 +66,39 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
     return false;
   }
   const m11_options o = optionsWithDefaults(caller);
-  const char *format = formatName(o.output);
-  const char *paper = paperName(o.paper);
-  if (format == nullptr || paper == nullptr) {
-    error = format == nullptr ? "unknown output " + std::to_string(static_cast<int>(o.output))
-                              : "unknown paper " + std::to_string(static_cast<int>(o.paper));
+  m11view::Options &options = settings.options;
+  if (!formatOf(o.output, options.format)) {
+    error = "unknown output " + std::to_string(static_cast<int>(o.output));
     return false;
   }
-  std::vector<std::string> args = {"m11convert", std::string("--format=") + format,
-                                   std::string("--paper=") + paper};
-  if (o.page_length != M11_PAGE_LENGTH_OF_PAPER) {
-    args.push_back("--page-length=" + std::to_string(o.page_length));
+  if (!paperOf(o.paper, options.paper)) {
+    error = "unknown paper " + std::to_string(static_cast<int>(o.paper));
+    return false;
   }
-  if (o.show_codes != 0) args.emplace_back("--show-codes");
-  if (o.strict != 0) args.emplace_back("--strict");
-  if (!text(o.date).empty()) args.push_back("--date=" + text(o.date));
+  if (o.page_length != M11_PAGE_LENGTH_OF_PAPER && !m11view::isPageLength(o.page_length)) {
+    error = m11view::pageLengthRefusal();
+    return false;
+  }
+  options.pageLength = o.page_length;
+  options.showCodes = o.show_codes != 0;
+  options.strict = o.strict != 0;
+  if (!text(o.date).empty() && !m11view::resolveDate(text(o.date), options.date, error)) {
+    return false;
+  }
   // The answers are the trace's; the other outputs have no breaks to answer.
-  if (o.output == M11_OUTPUT_TRACE && !text(o.answers).empty()) {
-    args.push_back("--answers=" + text(o.answers));
+  if (o.output == M11_OUTPUT_TRACE) {
+    if (!m11view::isAnswers(text(o.answers))) {
+      error = m11view::answersRefusal();
+      return false;
+    }
+    options.answers = text(o.answers);
   }
-  args.emplace_back("--");
-  args.emplace_back("-");
-  std::vector<char *> argv;
-  for (std::string &arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  m11view::Options parsed;
-  if (!m11view::parseOptions(static_cast<int>(args.size()), argv.data(), parsed, error)) {
-    return false;
-  }
-  parsed.files.clear();
-  parsed.maxOdtBytes = o.max_odt_size != 0 ? o.max_odt_size : M11_DEFAULT_MAX_ODT_SIZE;
-  settings.options = std::move(parsed);
+  options.maxOdtBytes = o.max_odt_size != 0 ? o.max_odt_size : M11_DEFAULT_MAX_ODT_SIZE;
   settings.title = text(o.title);
   settings.count = o.count != 0;
+  settings.heading = text(o.heading);
+  settings.outputName = text(o.output_name);
+  settings.digest = o.digest != 0;
   return true;
 }
 

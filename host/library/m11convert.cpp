@@ -3,6 +3,7 @@
 // happened into codes and messages. No exception leaves it.
 #include "m11convert.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "document.h"
 #include "error_text.h"
 #include "filter_location.h"
+#include "input_digest.h"
 #include "output_kinds.h"
 #include "output_names.h"
 #include "outputs.h"
@@ -23,9 +25,14 @@
 #include "sized_struct.h"
 #include "temporary_files.h"
 
+using m11convert::ConversionSettings;
 using m11convert::Report;
 
 namespace {
+
+// A regular file's size even where only its first 4 GiB are read; of a
+// stream, what arrived.
+uint64_t inputSizeOf(const m11view::HostBlockFile &file) { return std::max(file.size, file.fileSize); }
 
 // Runs `body` (which fills `report` and returns nothing), then hands the
 // report to the caller. Memory running out, or any other exception, ends
@@ -75,45 +82,55 @@ m11_code openDocument(const m11_open_options *options, m11_document **out, m11_r
     document->verdict = m11view::judgeFormat(document->file);
     report.looksLikeDocument = document->verdict.looksLikeDocument ? 1 : 0;
     report.bytesRead = document->file.size;
+    report.inputSize = inputSizeOf(document->file);
     *out = document.release();
   });
 }
 
 // Converts the document with the caller's options. `write` makes the
 // output and calls the conversion it is given with it and the output's
-// name for messages; the conversion returns its result, for `write` to
-// add what happens to the output after it.
+// name for messages; the conversion reports what happened and returns
+// whether it went well, for `write` to report what happens to the output
+// after it.
 template <typename Write>
 void convertDocument(m11_document *document, const m11_options *options, Report &report,
                      Write write) {
-  m11convert::ConversionSettings settings;
+  ConversionSettings settings;
   m11_code code = M11_OK;
   std::string error;
   if (document == nullptr) {
     report.error(M11_ERROR_ARGUMENT, "no document");
     return;
   }
+  report.subject = document->input;
   if (!m11convert::readConversionOptions(options, settings, code, error)) {
     report.error(code, error);
     return;
   }
   const std::string &title = settings.title.empty() ? document->title : settings.title;
-  document->file.position = 0;  // every conversion reads from the start
+  m11view::HostBlockFile &file = document->file;
+  file.position = 0;  // every conversion reads from the start
   m11convert::CountingWatcher watcher;
   // The trace reads no events, so there is nothing to count.
   const bool counting =
       settings.count && m11view::outputKind(settings.options.format).makeWriter != nullptr;
-  m11view::ConversionResult converted;
   write([&](m11view::OutputBuffer &out, const std::string &outputName) {
-    m11view::convertOpened(document->filter, settings.options, document->input, title,
-                           document->file, out, outputName, {}, converted,
-                           counting ? &watcher : nullptr);
-    return &converted;
+    m11view::ConversionResult converted;
+    m11view::convertOpened(document->filter, settings.options, document->input, title, file, out,
+                           settings.outputName.empty() ? outputName : settings.outputName,
+                           settings.heading, converted, counting ? &watcher : nullptr);
+    report.add(converted);
+    report.documentWritten = converted.shown;
+    report.counted = counting && converted.shown;
+    if (report.counted) report.counts = watcher.statistics();
+    return converted.ok;
   });
-  report.add(converted);
-  report.bytesRead = document->file.size;
-  report.counted = counting && converted.shown;
-  if (report.counted) report.counts = watcher.statistics();
+  report.bytesRead = file.size;
+  report.inputSize = inputSizeOf(file);
+  // The digest of part of the input is not the input's digest.
+  if (settings.digest && !m11view::readInPart(file)) {
+    report.sha256 = m11view::digestOfInput(file).value_or(std::string());
+  }
 }
 
 // A message about the output file, as m11view words one.
@@ -162,6 +179,58 @@ M11_API void m11_result_release(m11_result *result) {
   if (m11convert::fieldFits(result->struct_size, &m11_result::message_count)) {
     result->message_count = 0;
   }
+  // The diagnostics lived in the messages' block.
+  if (m11convert::fieldFits(result->struct_size, &m11_result::diagnostics)) {
+    result->diagnostics = nullptr;
+  }
+}
+
+M11_API m11_code m11_check_options(const m11_options *options, m11_result *result) {
+  return guarded(result, [&](Report &report) {
+    ConversionSettings settings;
+    m11_code code = M11_OK;
+    std::string error;
+    if (!m11convert::readConversionOptions(options, settings, code, error)) {
+      report.error(code, error);
+    }
+  });
+}
+
+M11_API m11_code m11_describe_output(m11_output output, m11_output_info *info) {
+  m11view::Format format{};
+  if (info == nullptr || !m11convert::sizeIsValid(info) || !m11convert::formatOf(output, format)) {
+    return M11_ERROR_ARGUMENT;
+  }
+  const m11view::OutputKind &kind = m11view::outputKind(format);
+  m11_output_info described;
+  m11_output_info_init(&described);
+  // The descriptors' names are literals, so their views end in a NUL.
+  described.name = kind.name.data();
+  described.extension = kind.extension;
+  described.one_document_file = kind.oneDocumentFile.empty() ? nullptr : kind.oneDocumentFile.data();
+  described.names_its_documents = kind.namesItsDocuments ? 1 : 0;
+  described.binary = kind.binary ? 1 : 0;
+  described.holds_document = kind.holdsDocument ? 1 : 0;
+  described.stamps_local_time = kind.stampsLocalTime ? 1 : 0;
+  described.takes_answers = kind.makeWriter == nullptr ? 1 : 0;
+  const auto put = [&](auto member) { m11convert::putField(described, info, member); };
+  put(&m11_output_info::name);
+  put(&m11_output_info::extension);
+  put(&m11_output_info::one_document_file);
+  put(&m11_output_info::names_its_documents);
+  put(&m11_output_info::binary);
+  put(&m11_output_info::holds_document);
+  put(&m11_output_info::stamps_local_time);
+  put(&m11_output_info::takes_answers);
+  return M11_OK;
+}
+
+M11_API m11_code m11_output_named(const char *name, m11_output *output) {
+  if (name == nullptr || output == nullptr) return M11_ERROR_ARGUMENT;
+  const m11view::OutputKind *kind = m11view::outputKindNamed(name);
+  if (kind == nullptr) return M11_ERROR_ARGUMENT;
+  *output = static_cast<m11_output>(kind->format);
+  return M11_OK;
 }
 
 M11_API m11_code m11_open_path(const char *path, const m11_open_options *options,
@@ -173,6 +242,7 @@ M11_API m11_code m11_open_path(const char *path, const m11_open_options *options
       return false;
     }
     d.input = path;
+    report.subject = path;
     d.title = m11view::titleFor(path);
     // "-" is a file of that name here, not standard input.
     const std::string file = d.input == "-" ? "./-" : d.input;
@@ -192,6 +262,7 @@ M11_API m11_code m11_open_fd(int fd, const m11_open_options *options, m11_docume
       report.error(M11_ERROR_ARGUMENT, "a negative file descriptor");
       return false;
     }
+    report.subject = d.input;
     if (!m11view::openBlockFileOnDescriptor(fd, d.file, error)) {
       report.error(M11_ERROR_OPEN, error);
       return false;
@@ -259,12 +330,12 @@ M11_API m11_code m11_convert_to_path(m11_document *document, const m11_options *
         report.error(M11_ERROR_WRITE, outputFailure(target, failure));
         return;
       }
-      m11view::ConversionResult *converted = nullptr;
+      bool converted = false;
       {
         m11view::OutputBuffer out(temp.fd());
         converted = convert(out, target);
       }
-      if (converted->ok && !temp.commit(target, failure)) {
+      if (converted && !temp.commit(target, failure)) {
         report.error(M11_ERROR_WRITE, outputFailure(target, failure));
       }
     });
@@ -289,15 +360,14 @@ M11_API m11_code m11_json_records(m11_document *document, const m11_options *opt
     json.output = M11_OUTPUT_JSON;
     convertDocument(document, &json, report, [&](auto convert) {
       m11convert::RecordSink sink(record, user);
-      m11view::ConversionResult *converted = nullptr;
+      bool converted = false;
       {
         m11view::OutputBuffer out(sink.sink());
         converted = convert(out, "the record callback");
       }
-      if (converted->ok) {
+      if (converted) {
         if (const int failure = sink.finish(); failure != 0) {
-          m11view::addError(*converted, document->input, "the record callback",
-                            m11view::errorText(failure), m11view::Problem::WriteError);
+          report.error(M11_ERROR_WRITE, "the record callback: " + m11view::errorText(failure));
         }
       }
     });

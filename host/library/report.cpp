@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display_name.h"
 #include "sized_struct.h"
 
 namespace m11convert {
@@ -42,12 +43,27 @@ Problem problemAt(const std::vector<Problem> &problems, size_t i) {
   return i < problems.size() ? problems[i] : Problem::Other;
 }
 
-// One block holds the array and every text after it, so that one free()
-// releases them; nullptr when there is nothing to hold or no memory.
-m11_message *allocateMessages(const Report &report) {
+// Whether an error's message names the input before its reason: not one
+// about the caller's arguments, the filter or memory (which concern no
+// file), nor one about the output (which begins with the output's name).
+bool isAboutInput(m11_code code) {
+  switch (code) {
+    case M11_ERROR_ARGUMENT:
+    case M11_ERROR_NO_MEMORY:
+    case M11_ERROR_FILTER:
+    case M11_ERROR_WRITE: return false;
+    default: return true;
+  }
+}
+
+// One block holds the array, every text after it and the diagnostics, so
+// that one free() releases them; nullptr when there is nothing to hold or
+// no memory.
+m11_message *allocateMessages(const Report &report, const char *&diagnostics) {
+  diagnostics = nullptr;
   const size_t count = report.warnings.size() + report.errors.size();
   if (count == 0) return nullptr;
-  size_t bytes = count * sizeof(m11_message);
+  size_t bytes = count * sizeof(m11_message) + report.diagnostics.size() + 1;
   for (const auto *list : {&report.warnings, &report.errors}) {
     for (const Report::Message &m : *list) bytes += m.text.size() + 1;
   }
@@ -62,12 +78,24 @@ m11_message *allocateMessages(const Report &report) {
       text += m.text.size() + 1;
     }
   }
+  std::memcpy(text, report.diagnostics.c_str(), report.diagnostics.size() + 1);
+  diagnostics = text;
   return messages;
 }
 
 }  // namespace
 
+void Report::error(m11_code code, std::string text) {
+  if (isAboutInput(code) && !subject.empty()) {
+    diagnostics += m11view::diagnostic(subject, text);
+  } else {
+    diagnostics += "m11view: " + text + "\n";
+  }
+  errors.push_back({code, std::move(text)});
+}
+
 void Report::add(const m11view::ConversionResult &result) {
+  diagnostics += result.messages;
   for (size_t i = 0; i < result.warnings.size(); ++i) {
     warnings.push_back({warningCode(problemAt(result.warningProblems, i)), result.warnings[i]});
   }
@@ -83,7 +111,7 @@ void fillResult(const Report &report, m11_result *caller) {
   m11_result_init(&r);
   r.status = report.status();
   if (fieldFits(caller->struct_size, &m11_result::messages)) {
-    m11_message *messages = allocateMessages(report);
+    m11_message *messages = allocateMessages(report, r.diagnostics);
     r.messages = messages;
     if (messages != nullptr) r.message_count = report.warnings.size() + report.errors.size();
   }
@@ -103,6 +131,11 @@ void fillResult(const Report &report, m11_result *caller) {
   r.footers = c.subdocuments[1];
   r.footnotes = c.subdocuments[2];
   r.comments = c.subdocuments[3];
+  r.input_size = report.inputSize;
+  r.document_written = report.documentWritten ? 1 : 0;
+  if (report.sha256.size() < sizeof r.sha256) {
+    std::memcpy(r.sha256, report.sha256.c_str(), report.sha256.size() + 1);
+  }
   const auto put = [&](auto member) { putField(r, caller, member); };
   put(&m11_result::status);
   put(&m11_result::messages);
@@ -122,6 +155,10 @@ void fillResult(const Report &report, m11_result *caller) {
   put(&m11_result::footers);
   put(&m11_result::footnotes);
   put(&m11_result::comments);
+  put(&m11_result::input_size);
+  put(&m11_result::document_written);
+  put(&m11_result::sha256);
+  put(&m11_result::diagnostics);
 }
 
 void fillStatusOnly(m11_code status, m11_result *caller) {

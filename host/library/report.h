@@ -20,12 +20,21 @@ struct Report {
   };
   std::vector<Message> warnings;
   std::vector<Message> errors;
+  // Every message as m11view shows it, in the order they arose.
+  std::string diagnostics;
+  // What names the input in the lines of diagnostics; empty before it is known.
+  std::string subject;
   int looksLikeDocument = -1;
   uint64_t bytesRead = 0;
+  uint64_t inputSize = 0;
+  bool documentWritten = false;
+  std::string sha256;
   bool counted = false;
   m11view::TextStatistics counts;
 
-  void error(m11_code code, std::string text) { errors.push_back({code, std::move(text)}); }
+  // An error of the call; a message about the input is shown after its
+  // name, one about the output begins with the output's name itself.
+  void error(m11_code code, std::string text);
   // The first error's code, or M11_OK.
   m11_code status() const { return errors.empty() ? M11_OK : errors.front().code; }
   // Takes the warnings and errors of a conversion with their codes.

@@ -53,9 +53,4 @@ bool packageTime(const char *sourceDateEpoch, PackageTime &time, std::string &er
   return true;
 }
 
-void useUtcAsLocalTime() {
-  setenv("TZ", "UTC0", 1);
-  tzset();
-}
-
 }  // namespace m11view

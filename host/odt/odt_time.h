@@ -22,12 +22,4 @@ struct PackageTime {
 // seconds from 0 on.
 bool packageTime(const char *sourceDateEpoch, PackageTime &time, std::string &error);
 
-// libzip writes an entry's MS-DOS time by way of the local time zone
-// (mktime, then localtime_r): in the hour that a zone's clocks skip in
-// spring it writes a time an hour off the one given, and the package
-// depends on the zone. m11view shows no local time, so before ODT
-// conversions start (and before any thread does) its zone is made UTC,
-// where that round trip gives back what it was given.
-void useUtcAsLocalTime();
-
 }  // namespace m11view

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,15 +17,12 @@
 #include <vector>
 
 #include "batch_report.h"
-#include "conversion.h"
 #include "display_name.h"
+#include "document_conversion.h"
 #include "error_text.h"
 #include "file_id.h"
 #include "input_tree.h"
 #include "memory_budget.h"
-#include "odt_limits.h"
-#include "odt_time.h"
-#include "output_kinds.h"
 #include "output_names.h"
 #include "output_tree.h"
 #include "progress.h"
@@ -43,7 +42,7 @@ struct BatchJob {
   std::string outputPath;
   std::string problem;
   uint64_t memoryShare = 0;  // of the ODT memory budget
-  ConversionResult result;
+  DocumentResult result;
   bool written = false;  // the output is in place under its name
 };
 
@@ -56,7 +55,7 @@ bool isTerminal(int fd) { return isatty(fd) != 0; }
 // Progress and the summary are for a person watching a batch of several
 // files; on standard output, a document on the same terminal would be
 // written through by the progress line.
-bool showsProgress(const Options &options, size_t files, bool toStandardOutput) {
+bool showsProgress(const CommandLine &options, size_t files, bool toStandardOutput) {
   return !options.quiet && files > 1 && isTerminal(STDERR_FILENO) &&
          !(toStandardOutput && isTerminal(STDOUT_FILENO));
 }
@@ -72,7 +71,7 @@ std::string renamedTreesText(const std::string &outputDir, const std::vector<Ren
   return text;
 }
 
-void printSummary(const Options &options, const std::vector<BatchJob> &jobs,
+void printSummary(const CommandLine &options, const std::vector<BatchJob> &jobs,
                   const GatheredInputs &gathered) {
   if (options.quiet || jobs.size() <= 1 || !isTerminal(STDERR_FILENO)) return;
   size_t converted = 0, warned = 0, failed = 0;
@@ -140,7 +139,7 @@ std::string reportConflict(const std::string &report, const std::set<FileId> &in
 
 // Opens the report before anything is converted, so that a report that
 // cannot be written stops the batch before it starts.
-bool openReport(const Options &options, const std::set<FileId> &inputIds,
+bool openReport(const CommandLine &options, const std::set<FileId> &inputIds,
                 const std::vector<BatchJob> &jobs, BatchReport &report) {
   if (options.reportPath.empty()) return true;
   std::string error = reportConflict(options.reportPath, inputIds, jobs);
@@ -151,7 +150,7 @@ bool openReport(const Options &options, const std::set<FileId> &inputIds,
 
 // Writes the report of the batch; false (the batch failed) when it could
 // not be written.
-bool finishReport(const Options &options, const std::vector<BatchJob> &jobs,
+bool finishReport(const CommandLine &options, const std::vector<BatchJob> &jobs,
                   const std::vector<PassedOver> &passedOver, BatchReport &report) {
   if (options.reportPath.empty()) return true;
   auto skipped = passedOver.begin();
@@ -182,18 +181,37 @@ bool finishReport(const Options &options, const std::vector<BatchJob> &jobs,
 
 // An HTML page or an ODT package holds one document; two in a row on
 // standard output would be neither.
-std::string severalDocumentsRefusal(const Options &options, size_t inputs) {
-  const std::string_view file = outputKind(options.format).oneDocumentFile;
-  if (inputs <= 1 || file.empty()) return {};
-  return std::string(file) + " holds one document: use -o DIR to convert several";
+std::string severalDocumentsRefusal(const m11_output_info &output, size_t inputs) {
+  if (inputs <= 1 || output.one_document_file == nullptr) return {};
+  return std::string(output.one_document_file) + " holds one document: use -o DIR to convert several";
+}
+
+// A binary output is not written to a terminal, which would show it as
+// noise.
+std::string terminalRefusal(const m11_output_info &output, int fd) {
+  if (output.binary == 0 || !isTerminal(fd)) return {};
+  const std::string what = output.one_document_file != nullptr ? output.one_document_file : "this output";
+  return what + " is not written to a terminal: redirect standard output to a file, or use -o DIR";
 }
 
 // Several documents on standard output are told apart as head and tail do
 // it: a line naming each one, and a blank line between them. JSON Lines
 // need none: each document's first record names its file.
-std::string nameLine(const Options &options, size_t files, bool first, const std::string &input) {
-  if (files <= 1 || outputKind(options.format).namesItsDocuments) return {};
+std::string nameLine(const m11_output_info &output, size_t files, bool first,
+                     const std::string &input) {
+  if (files <= 1 || output.names_its_documents != 0) return {};
   return std::string(first ? "" : "\n") + "==> " + shownInputName(input) + " <==\n";
+}
+
+// libzip writes a zip entry's MS-DOS time by way of the local time zone
+// (mktime, then localtime_r): in the hour that a zone's clocks skip in
+// spring it writes a time an hour off the one given, and the package
+// depends on the zone. m11view shows no local time, so before the
+// conversions start (and before any thread does) its zone is made UTC,
+// where that round trip gives back what it was given.
+void useUtcAsLocalTime() {
+  setenv("TZ", "UTC0", 1);
+  tzset();
 }
 
 // The result of a file that the batch did not come to: no message (the
@@ -204,17 +222,16 @@ void markNotConverted(BatchJob &job, const std::string &reason) {
   job.result.errors.push_back("not converted: the batch stopped at " + reason);
 }
 
-int convertToStandardOutput(const FilterLibrary &filter, const Options &options) {
+int convertToStandardOutput(const CommandLine &options, const std::string &filterPath) {
   const GatheredInputs gathered = gatherInputs(options, std::nullopt);
   std::vector<BatchJob> jobs = jobsFor(gathered.inputs);
   printMessages(gathered.notices);
-  if (const std::string refusal = severalDocumentsRefusal(options, jobs.size()); !refusal.empty()) {
+  const m11_output_info output = outputInfoOf(options);
+  if (const std::string refusal = severalDocumentsRefusal(output, jobs.size()); !refusal.empty()) {
     std::fprintf(stderr, "m11view: %s\n%s\n", refusal.c_str(), usageLine());
     return kExitUsage;
   }
-  if (const std::string refusal =
-          odtStandardOutputRefusal(outputKind(options.format).binary, STDOUT_FILENO);
-      !refusal.empty()) {
+  if (const std::string refusal = terminalRefusal(output, STDOUT_FILENO); !refusal.empty()) {
     printMessages(diagnostic("standard output", refusal));
     return kExitFailure;
   }
@@ -229,6 +246,7 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
   BatchReport report;
   if (!openReport(options, inputIds, jobs, report)) return kExitFailure;
 
+  const DocumentConverter converter(options, filterPath, !options.reportPath.empty());
   BatchConsole console(jobs.size(), showsProgress(options, jobs.size(), true));
   bool anyShown = false;
   // Standard output that is full or closed takes no further document:
@@ -245,10 +263,10 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
     if (!job.problem.empty()) {
       addError(job.result, input, input, job.problem);
     } else {
-      job.result = convertToFd(filter, options, input, titleFor(input), STDOUT_FILENO,
-                               "standard output", nameLine(options, jobs.size(), !anyShown, input));
+      job.result = converter.convert(input, STDOUT_FILENO, "standard output",
+                                     nameLine(output, jobs.size(), !anyShown, input));
       anyShown = anyShown || job.result.shown;
-      if (const std::string *failure = writeFailure(job.result)) stoppedAt = *failure;
+      if (job.result.writeFailure) stoppedAt = *job.result.writeFailure;
     }
     console.finished(i, job.result.messages);
   }
@@ -263,7 +281,8 @@ int convertToStandardOutput(const FilterLibrary &filter, const Options &options)
 // Works out every output path before anything is written, so that two
 // inputs with the same output name are caught instead of overwriting each
 // other, and records every input's identity for the never-overwrite check.
-void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<FileId> &inputIds) {
+void planJobs(const CommandLine &options, const m11_output_info &output, std::vector<BatchJob> &jobs,
+              std::set<FileId> &inputIds) {
   std::map<std::string, std::string> claimed;  // output path -> first input
   for (BatchJob &job : jobs) {
     if (!job.problem.empty()) continue;
@@ -276,7 +295,7 @@ void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<File
       job.problem = errorText(errno);
     } else if (input != "-" && S_ISDIR(st.st_mode)) {
       job.problem = kDirectoryWithoutR;
-    } else if (!outputNameFor(input, outputKind(options.format).extension, name, error)) {
+    } else if (!outputNameFor(input, output.extension, name, error)) {
       job.problem = error;
     } else {
       // Standard input may be redirected from a file in DIR: its identity
@@ -284,8 +303,8 @@ void planJobs(const Options &options, std::vector<BatchJob> &jobs, std::set<File
       const bool known = input != "-" || fstat(STDIN_FILENO, &st) == 0;
       if (known) inputIds.insert(fileIdOf(st));
       // ODT: what the conversion holds of the batch's memory budget.
-      job.memoryShare = odtMemoryShare(outputKind(options.format).holdsDocument, options.maxOdtBytes,
-                                       known && S_ISREG(st.st_mode), st.st_size);
+      job.memoryShare = memoryShareOf(output.holds_document != 0, options.maxOdtBytes,
+                                      known && S_ISREG(st.st_mode), st.st_size);
       job.outputPath = job.outputDir + "/" + name;
       const auto [it, fresh] = claimed.emplace(job.outputPath, input);
       if (!fresh) {
@@ -303,12 +322,12 @@ bool isAnInput(const std::string &path, const std::set<FileId> &inputIds) {
 
 // What the conversions of a batch share while they run.
 struct DirectoryBatch {
-  DirectoryBatch(const FilterLibrary &f, const Options &o, const std::set<FileId> &ids,
+  DirectoryBatch(const DocumentConverter &d, const CommandLine &o, const std::set<FileId> &ids,
                  MemoryBudget *b, BatchConsole &c)
-      : filter(f), options(o), inputIds(ids), fileMode(outputFileMode()), budget(b), console(c) {}
+      : converter(d), options(o), inputIds(ids), fileMode(outputFileMode()), budget(b), console(c) {}
 
-  const FilterLibrary &filter;
-  const Options &options;
+  const DocumentConverter &converter;
+  const CommandLine &options;
   const std::set<FileId> &inputIds;
   const mode_t fileMode;
   MemoryBudget *budget;
@@ -345,10 +364,9 @@ std::string stopReasonOf(DirectoryBatch &batch) {
 // memory budget (ODT). With other conversions running beside it, the
 // conversion's memory goes back to the system before the share does; one
 // thread alone reuses what it has freed.
-ConversionResult convertWithinBudget(DirectoryBatch &batch, const BatchJob &job, int fd) {
+DocumentResult convertWithinBudget(DirectoryBatch &batch, const BatchJob &job, int fd) {
   const BudgetShare share(batch.budget, job.memoryShare);
-  ConversionResult result = convertToFd(batch.filter, batch.options, job.input.path,
-                                        titleFor(job.input.path), fd, job.outputPath);
+  DocumentResult result = batch.converter.convert(job.input.path, fd, job.outputPath);
   if (batch.budget != nullptr && batch.inParallel) returnFreedMemory();
   return result;
 }
@@ -391,7 +409,7 @@ void runJob(DirectoryBatch &batch, BatchJob &job) {
   job.written = job.result.ok;
 }
 
-unsigned threadCount(const Options &options, size_t jobCount) {
+unsigned threadCount(const CommandLine &options, size_t jobCount) {
   unsigned n = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   // Each thread holds one temporary file at a time; the report holds one.
   n = std::min<unsigned>(n, kMaxTemporaryFiles - 1);
@@ -417,7 +435,7 @@ void runJobs(DirectoryBatch &batch, std::vector<BatchJob> &jobs) {
   for (auto &t : threads) t.join();
 }
 
-int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
+int convertIntoDirectory(const CommandLine &options, const std::string &filterPath) {
   const std::string &dir = options.outputDir;
   std::string error;
   if (!makeOutputDirectory(dir, error)) {
@@ -432,14 +450,16 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
                                             ", since an earlier tree has its name"));
   }
   std::set<FileId> inputIds;
-  planJobs(options, jobs, inputIds);
+  const m11_output_info output = outputInfoOf(options);
+  planJobs(options, output, jobs, inputIds);
   BatchReport report;
   if (!openReport(options, inputIds, jobs, report)) return kExitFailure;
 
   MemoryBudget odtBudget(options.maxOdtBytes);
   BatchConsole console(jobs.size(), showsProgress(options, jobs.size(), false));
-  DirectoryBatch batch(filter, options, inputIds,
-                       outputKind(options.format).holdsDocument ? &odtBudget : nullptr, console);
+  const DocumentConverter converter(options, filterPath, !options.reportPath.empty());
+  DirectoryBatch batch(converter, options, inputIds, output.holds_document != 0 ? &odtBudget : nullptr,
+                       console);
   runJobs(batch, jobs);
   console.end();
   printSummary(options, jobs, gathered);
@@ -449,11 +469,11 @@ int convertIntoDirectory(const FilterLibrary &filter, const Options &options) {
 
 }  // namespace
 
-int convertAll(const FilterLibrary &filter, const Options &options) {
+int convertAll(const CommandLine &options, const std::string &filterPath) {
   removeTemporaryFilesOnSignals();
-  if (outputKind(options.format).stampsLocalTime) useUtcAsLocalTime();
-  return options.outputDir.empty() ? convertToStandardOutput(filter, options)
-                                   : convertIntoDirectory(filter, options);
+  if (outputInfoOf(options).stamps_local_time != 0) useUtcAsLocalTime();
+  return options.outputDir.empty() ? convertToStandardOutput(options, filterPath)
+                                   : convertIntoDirectory(options, filterPath);
 }
 
 }  // namespace m11view

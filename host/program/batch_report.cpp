@@ -66,7 +66,7 @@ std::optional<uint64_t> sizeOnDisk(const std::string &path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
-std::optional<std::string> errorOf(const ConversionResult &result) {
+std::optional<std::string> errorOf(const DocumentResult &result) {
   if (result.errors.empty()) return std::nullopt;
   std::string joined;
   for (const std::string &e : result.errors) joined += (joined.empty() ? "" : "; ") + e;
@@ -75,13 +75,13 @@ std::optional<std::string> errorOf(const ConversionResult &result) {
 
 }  // namespace
 
-InputStatus statusOf(const ConversionResult &result) {
+InputStatus statusOf(const DocumentResult &result) {
   if (!result.ok) return InputStatus::Failed;
   return result.warnings.empty() ? InputStatus::Converted : InputStatus::Warned;
 }
 
 std::string reportLine(const std::string &input, const std::optional<std::string> &output,
-                       const ConversionResult &result) {
+                       const DocumentResult &result) {
   std::string line;
   JsonLineWriter w(line);
   w.beginRecord();
@@ -89,14 +89,14 @@ std::string reportLine(const std::string &input, const std::optional<std::string
   optionalCount(w, "size", result.opened ? std::optional<uint64_t>(result.size) : sizeOnDisk(input));
   optionalString(w, "sha256", result.sha256);
   w.key("looks_like_mass11");
-  if (result.verdict) {
-    w.boolean(result.verdict->looksLikeDocument);
+  if (result.looksLikeDocument) {
+    w.boolean(*result.looksLikeDocument);
   } else {
     w.null();
   }
   optionalString(w, "format_warning",
-                 result.verdict && !result.verdict->looksLikeDocument
-                     ? std::optional<std::string>(result.verdict->reason)
+                 result.looksLikeDocument && !*result.looksLikeDocument
+                     ? std::optional<std::string>(result.notADocumentReason)
                      : std::nullopt);
   optionalString(w, "output", output ? std::optional<std::string>(displayName(*output)) : std::nullopt);
   w.member("status", statusName(statusOf(result)));

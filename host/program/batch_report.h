@@ -23,19 +23,19 @@
 #include <optional>
 #include <string>
 
-#include "conversion.h"
+#include "document_conversion.h"
 #include "temporary_files.h"
 
 namespace m11view {
 
 enum class InputStatus { Converted, Warned, Failed };
 
-InputStatus statusOf(const ConversionResult &result);
+InputStatus statusOf(const DocumentResult &result);
 
 // One line of the report: `input` as given or found, `output` where its
 // output went (nothing: none was kept).
 std::string reportLine(const std::string &input, const std::optional<std::string> &output,
-                       const ConversionResult &result);
+                       const DocumentResult &result);
 
 // The line of a file that -r passed over: `size` when it is a regular file.
 std::string passedOverLine(const std::string &path, const std::optional<uint64_t> &size,

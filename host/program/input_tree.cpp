@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "conversion.h"
+#include "display_name.h"
 #include "error_text.h"
 #include "output_names.h"
 
@@ -56,7 +56,7 @@ const char *kindOf(mode_t mode) {
 // so a link cannot lead the walk out of the tree or round in a circle.
 class TreeWalk {
  public:
-  TreeWalk(const Options &options, const std::optional<FileId> &outputDir)
+  TreeWalk(const CommandLine &options, const std::optional<FileId> &outputDir)
       : options_(options), outputDir_(outputDir) {}
 
   // Appends the tree's files to `into`: those to convert to its inputs,
@@ -170,7 +170,7 @@ class TreeWalk {
     }
   }
 
-  const Options &options_;
+  const CommandLine &options_;
   const std::optional<FileId> &outputDir_;
   std::vector<Pending> pending_;
   std::set<FileId> visited_;
@@ -217,7 +217,7 @@ class MirrorNames {
 
 // Why a tree gave no file to convert. With --exclude, the tree may hold
 // such files that it took away.
-std::string noFileNotice(const Options &options) {
+std::string noFileNotice(const CommandLine &options) {
   const std::string none = options.includes.empty() ? "no file ending in .m11"
                                                     : "no file ending in .m11 or matching --include";
   return none + (options.excludes.empty() ? " in it" : " in it, or only ones that --exclude leaves out");
@@ -225,7 +225,7 @@ std::string noFileNotice(const Options &options) {
 
 }  // namespace
 
-std::string reasonToPassOver(const Options &options, const std::string &name) {
+std::string reasonToPassOver(const CommandLine &options, const std::string &name) {
   std::string glob;
   if (matchesAny(options.excludes, name, &glob)) return "its name matches --exclude=" + glob;
   const bool m11 = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".m11") == 0;
@@ -234,7 +234,7 @@ std::string reasonToPassOver(const Options &options, const std::string &name) {
                                   : "its name neither ends in .m11 nor matches --include";
 }
 
-GatheredInputs gatherInputs(const Options &options, const std::optional<FileId> &outputDir) {
+GatheredInputs gatherInputs(const CommandLine &options, const std::optional<FileId> &outputDir) {
   GatheredInputs gathered;
   std::vector<std::string> trees;
   for (const std::string &file : options.files) {

@@ -49,11 +49,11 @@ struct GatheredInputs {
 // of a directory that -r walks come in the order of their paths, so that a
 // batch runs the same way every time. `outputDir`: DIR, which is never
 // walked into when it lies inside a tree.
-GatheredInputs gatherInputs(const Options &options, const std::optional<FileId> &outputDir);
+GatheredInputs gatherInputs(const CommandLine &options, const std::optional<FileId> &outputDir);
 
 // Why -r does not convert a file of this base name, empty when it does: it
 // converts one ending in .m11 in any case or matching an --include, unless
 // it matches an --exclude.
-std::string reasonToPassOver(const Options &options, const std::string &name);
+std::string reasonToPassOver(const CommandLine &options, const std::string &name);
 
 }  // namespace m11view

@@ -1,5 +1,8 @@
 // m11view: shows Mass 11 documents through the vs_m11 filter library,
-// which it loads at run time like any other viewer host.
+// which it loads at run time like any other viewer host. It is a program
+// on the conversion library (m11convert.h): the command line, the batch,
+// the report and the progress are its own, each document's conversion the
+// library's.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,7 +26,7 @@ std::string asFilePath(const std::string &path) {
   return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-std::string chooseFilterPath(const m11view::Options &options) {
+std::string chooseFilterPath(const m11view::CommandLine &options) {
   if (!options.filterPath.empty()) return asFilePath(options.filterPath);
   const char *env = std::getenv("M11VIEW_FILTER");
   if (env != nullptr && *env != '\0') return asFilePath(env);
@@ -51,7 +54,7 @@ void occupyClosedStandardStreams() {
 
 int main(int argc, char **argv) {
   occupyClosedStandardStreams();
-  m11view::Options options;
+  m11view::CommandLine options;
   std::string error;
   if (!m11view::parseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "m11view: %s\n%s\n", error.c_str(), m11view::usageLine());
@@ -77,5 +80,6 @@ int main(int argc, char **argv) {
     }
     return kExitFailure;
   }
-  return m11view::convertAll(filter, options);
+  // The conversions open the very file that was checked here.
+  return m11view::convertAll(options, filter.loadedFile());
 }

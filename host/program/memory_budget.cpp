@@ -42,6 +42,13 @@ void MemoryBudget::release(uint64_t share) {
   changed_.notify_all();
 }
 
+uint64_t memoryShareOf(bool holdsDocument, uint64_t limit, bool regularFile, int64_t size) {
+  if (!holdsDocument) return 0;
+  if (!regularFile || size < 0) return limit;
+  const auto bytes = static_cast<uint64_t>(size);
+  return bytes <= limit ? bytes : 0;
+}
+
 void returnFreedMemory() {
 #if defined(__GLIBC__) && !defined(M11_SANITIZER_ALLOCATOR)
   malloc_trim(0);

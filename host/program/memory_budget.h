@@ -37,6 +37,14 @@ class MemoryBudget {
   uint64_t serving_ = 0;     // the turn whose caller may take its share
 };
 
+// The share of a batch's memory budget (of `limit`, the largest document
+// converted) that the conversion of an input of `size` bytes holds while it
+// runs, for an output that holds the whole document in memory
+// (`holdsDocument`), many times its size. A document over the limit is
+// refused unread and needs none; the size of a pipe is unknown, and it
+// takes the whole budget. 0 for the other outputs.
+uint64_t memoryShareOf(bool holdsDocument, uint64_t limit, bool regularFile, int64_t size);
+
 // Gives the memory that the process has freed back to the system. The
 // allocator keeps what a thread frees for that thread's next allocations;
 // a conversion calls this before it gives its share back, so that the

@@ -9,4 +9,8 @@ namespace m11view {
 // repaired the same way, so that it reads alike in a message and in JSON.
 std::string displayName(std::string_view name) { return repairUtf8(name); }
 
+std::string diagnostic(const std::string &subject, const std::string &reason) {
+  return "m11view: " + displayName(subject) + ": " + reason + "\n";
+}
+
 }  // namespace m11view

@@ -14,4 +14,9 @@ namespace m11view {
 // `name` as valid UTF-8: every ill-formed sequence replaced by U+FFFD.
 std::string displayName(std::string_view name);
 
+// A line of m11view's messages, "m11view: SUBJECT: REASON\n", the subject
+// shown as displayName() shows it. The conversion library gives its callers
+// the same lines.
+std::string diagnostic(const std::string &subject, const std::string &reason);
+
 }  // namespace m11view

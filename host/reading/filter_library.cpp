@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -69,6 +70,15 @@ bool FilterLibrary::open(const std::string &path, std::string &error) {
     return false;
   }
   return lookUpExports(error) && checkIdentity(error) && fillEntryTable(error);
+}
+
+std::string FilterLibrary::loadedFile() const {
+  link_map *map = nullptr;
+  if (handle_ != nullptr && dlinfo(handle_, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
+      map->l_name != nullptr && *map->l_name != '\0') {
+    return map->l_name;
+  }
+  return path_;
 }
 
 bool FilterLibrary::lookUpExports(std::string &error) {

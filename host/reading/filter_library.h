@@ -38,6 +38,11 @@ class FilterLibrary {
 
   const FilterEntryPoints &entries() const { return entries_; }
 
+  // The file the loader opened: the path given, or for a bare name the
+  // file that the search path led to, so that a program that opens the
+  // library once can have the same file opened again by that path.
+  std::string loadedFile() const;
+
  private:
   bool lookUpExports(std::string &error);
   bool fillEntryTable(std::string &error);

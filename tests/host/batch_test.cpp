@@ -571,8 +571,9 @@ std::vector<std::string> unprivileged(std::vector<std::string> argv) {
 bool canRunUnprivileged() { return geteuid() != 0 || system("command -v setpriv >/dev/null") == 0; }
 const char *const kNeedsSetpriv = "setpriv (util-linux) is needed to run m11view as another user than root";
 
-// A copy of m11view and its library in `dir` that the other user can
-// reach, wherever the build lies (a private temporary directory, say).
+// A copy of m11view, the conversion library it is built on and the filter
+// in `dir` that the other user can reach, wherever the build lies (a
+// private temporary directory, say).
 std::string reachableCopy(const ScratchDir &dir) {
   fs::permissions(dir.path(), fs::perms(0755));
   const fs::path build = fs::path(M11VIEW_BINARY).parent_path().parent_path();
@@ -580,7 +581,9 @@ std::string reachableCopy(const ScratchDir &dir) {
   fs::create_directories(dir / "lib");
   fs::copy_file(M11VIEW_BINARY, dir / "bin/m11view");
   fs::copy_file(build / "lib/libvs_m11.so", dir / "lib/libvs_m11.so");
-  for (const char *sub : {"bin", "lib", "bin/m11view", "lib/libvs_m11.so"}) {
+  fs::copy_file(build / "lib/libm11convert.so.1", dir / "lib/libm11convert.so.1");
+  for (const char *sub :
+       {"bin", "lib", "bin/m11view", "lib/libvs_m11.so", "lib/libm11convert.so.1"}) {
     fs::permissions(dir / sub, fs::perms(0755));
   }
   return dir / "bin/m11view";

@@ -395,8 +395,12 @@ TEST(Library, FilterOptionOverridesTheEnvironment) {
 TEST(Library, AMissingLibraryNamesEveryPlaceSought) {
   ScratchDir dir;
   fs::create_directories(dir.path() / "bin");
+  fs::create_directories(dir.path() / "lib");
   const fs::path copy = dir.path() / "bin" / "m11view";
   fs::copy_file(M11VIEW_BINARY, copy);
+  // The conversion library that m11view is built on, without the filter.
+  fs::copy_file(fs::path(M11VIEW_BINARY).parent_path() / "../lib/libm11convert.so.1",
+                dir.path() / "lib" / "libm11convert.so.1");
   const std::string command = "env -u M11VIEW_FILTER -u LD_LIBRARY_PATH '" + copy.string() + "' '" +
                               dir.file("d.m11", letter("x")) + "' 2>&1";
   FILE *p = popen(command.c_str(), "r");

@@ -531,7 +531,7 @@ TEST_F(LibraryTest, OlderSmallerStructsAreAccepted) {
 }
 
 TEST_F(LibraryTest, VersionsAreTheLibrarysAndTheHeaders) {
-  EXPECT_STREQ(m11_version(), "1.1.0");
+  EXPECT_STREQ(m11_version(), "1.2.0");
   EXPECT_EQ(m11_interface_version(), M11_INTERFACE_VERSION);
   EXPECT_STREQ(m11_code_description(M11_ERROR_OPEN), "the input could not be opened");
   EXPECT_STREQ(m11_code_description(static_cast<m11_code>(55)), "unknown code");

@@ -21,14 +21,14 @@ root=$prefix/usr
 for file in lib/libvs_m11.so.1.0.0 lib/libvs_m11.so.1 lib/libvs_m11.so include/vs_m11.h \
     lib/pkgconfig/vs_m11.pc lib/cmake/vs_m11/vs_m11Config.cmake \
     lib/cmake/vs_m11/vs_m11ConfigVersion.cmake bin/m11view share/man/man1/m11view.1 \
-    lib/libm11convert.so.1.1.0 lib/libm11convert.so.1 lib/libm11convert.so include/m11convert.h \
+    lib/libm11convert.so.1.2.0 lib/libm11convert.so.1 lib/libm11convert.so include/m11convert.h \
     lib/pkgconfig/m11convert.pc lib/cmake/m11convert/m11convertConfig.cmake \
     lib/cmake/m11convert/m11convertConfigVersion.cmake share/mime/packages/vs_m11-mass11.xml; do
   [ -e "$root/$file" ] || fail "$file is not installed"
 done
 [ "$(readlink "$root/lib/libvs_m11.so")" = libvs_m11.so.1 ] || fail "libvs_m11.so does not point at libvs_m11.so.1"
 readelf -d "$root/lib/libvs_m11.so.1.0.0" | grep -q 'SONAME.*\[libvs_m11\.so\.1\]' || fail "the SONAME is not libvs_m11.so.1"
-readelf -d "$root/lib/libm11convert.so.1.1.0" | grep -q 'SONAME.*\[libm11convert\.so\.1\]' || fail "the SONAME is not libm11convert.so.1"
+readelf -d "$root/lib/libm11convert.so.1.2.0" | grep -q 'SONAME.*\[libm11convert\.so\.1\]' || fail "the SONAME is not libm11convert.so.1"
 # The desktop's type of the documents, in the prefix's MIME database where
 # the tool to build it is installed.
 if command -v update-mime-database >/dev/null 2>&1; then
@@ -72,7 +72,7 @@ expect_sample_text "$prefix/view.out" "the installed m11view"
 
 # The conversion library's example, through pkg-config and the CMake
 # package; the installed library finds the installed filter beside itself.
-[ "$(pkg-config --modversion m11convert)" = 1.1.0 ] || fail "pkg-config does not know m11convert 1.1.0"
+[ "$(pkg-config --modversion m11convert)" = 1.2.0 ] || fail "pkg-config does not know m11convert 1.2.0"
 # shellcheck disable=SC2046,SC2086
 "$cc" -std=c11 -Wall -Wextra -Werror $flags -o "$prefix/convert" "$source/doc/convert_example.c" \
   $(pkg-config --cflags --libs m11convert) -Wl,-rpath,"$(pkg-config --variable=libdir m11convert)" \

@@ -1,12 +1,9 @@
 #include "cli_options.h"
 
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <string_view>
 
-#include "output_kinds.h"
+#include "option_rules.h"
 
 namespace m11view {
 namespace {
@@ -15,11 +12,8 @@ constexpr unsigned kMaxJobs = 1024;
 // The filter addresses 4 GiB; no document can be larger.
 constexpr uint64_t kMaxMegabytes = 4096;
 
-bool parseFormat(std::string_view value, Format &format) {
-  const OutputKind *kind = outputKindNamed(value);
-  if (kind == nullptr) return false;
-  format = kind->format;
-  return true;
+bool parseFormat(std::string_view value, m11_output &output) {
+  return m11_output_named(std::string(value).c_str(), &output) == M11_OK;
 }
 
 bool parseJobs(std::string_view value, unsigned &jobs) {
@@ -44,80 +38,23 @@ bool parseMegabytes(std::string_view value, uint64_t &bytes) {
   return true;
 }
 
-constexpr int kMaxPageLength = 10000;
-
 bool parsePageLength(std::string_view value, int &lines) {
   int n = 0;
   const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (r.ec != std::errc() || r.ptr != value.data() + value.size() || n < 0 || n > kMaxPageLength) {
+  if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !isPageLength(n)) {
     return false;
   }
   lines = n;
   return true;
 }
 
-bool parsePaper(std::string_view value, Paper &paper) {
-  for (const Paper &p : {kLetter, kA4}) {
-    if (value == p.name) {
-      paper = p;
-      return true;
-    }
-  }
-  return false;
-}
-
-// YYYY-MM-DD of a real day.
-bool isCalendarDate(std::string_view v) {
-  if (v.size() != 10 || v[4] != '-' || v[7] != '-') return false;
-  int year = 0, month = 0, day = 0;
-  const auto number = [&](size_t at, size_t length, int &out) {
-    const auto r = std::from_chars(v.data() + at, v.data() + at + length, out);
-    return r.ec == std::errc() && r.ptr == v.data() + at + length;
-  };
-  if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) return false;
-  if (month < 1 || month > 12 || day < 1) return false;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] && !(month == 2 && day == 29 && !leap);
-}
-
-// Today in UTC, or the day of SOURCE_DATE_EPOCH when it is set, so that
-// builds of documentation can be reproduced.
-bool today(std::string &date, std::string &error) {
-  std::time_t now = std::time(nullptr);
-  if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
-    long long seconds = 0;
-    const std::string_view e(epoch);
-    const auto r = std::from_chars(e.data(), e.data() + e.size(), seconds);
-    if (r.ec != std::errc() || r.ptr != e.data() + e.size() || seconds < 0) {
-      error = "SOURCE_DATE_EPOCH is not a number of seconds";
-      return false;
-    }
-    now = static_cast<std::time_t>(seconds);
-  }
-  std::tm utc{};
-  char text[32];
-  if (gmtime_r(&now, &utc) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &utc) == 0) {
-    error = "the date of today is out of range";
+bool parsePaper(std::string_view value, m11_paper &paper) {
+  if (value == "letter") {
+    paper = M11_PAPER_LETTER;
+  } else if (value == "a4") {
+    paper = M11_PAPER_A4;
+  } else {
     return false;
-  }
-  date = text;
-  return true;
-}
-
-bool parseDate(std::string_view value, std::string &date, std::string &error) {
-  if (value == "today") return today(date, error);
-  if (!isCalendarDate(value)) {
-    error = "--date takes YYYY-MM-DD or today";
-    return false;
-  }
-  date = std::string(value);
-  return true;
-}
-
-bool allDigits(std::string_view s) {
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
   }
   return true;
 }
@@ -159,7 +96,7 @@ bool matches(std::string_view arg, std::string_view name) {
   return arg.size() > name.size() && arg.substr(0, name.size()) == name;  // -oDIR, -j4
 }
 
-bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
+bool parseOne(ArgumentReader &args, CommandLine &o, std::string &error) {
   const std::string_view arg = args.current();
   std::string_view v;
   auto need = [&](std::string_view name) {
@@ -199,15 +136,15 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
     o.reportPath = std::string(v);
   } else if (matches(arg, "--format")) {
     if (!need("--format")) return false;
-    if (!parseFormat(v, o.format)) {
+    if (!parseFormat(v, o.output)) {
       error = "unknown format '" + std::string(v) +
               "' (text, plain, html, trace, odt, fodt or json)";
       return false;
     }
   } else if (matches(arg, "--answers")) {
     if (!need("--answers")) return false;
-    if (!allDigits(v)) {
-      error = "--answers takes digits only, one per SignalBreak";
+    if (!isAnswers(v)) {
+      error = answersRefusal();
       return false;
     }
     o.answers = std::string(v);
@@ -238,13 +175,12 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
   } else if (matches(arg, "--page-length")) {
     if (!need("--page-length")) return false;
     if (!parsePageLength(v, o.pageLength)) {
-      error = "--page-length takes a number of lines from 0 (one continuous page) to " +
-              std::to_string(kMaxPageLength);
+      error = pageLengthRefusal();
       return false;
     }
   } else if (matches(arg, "--date")) {
     if (!need("--date")) return false;
-    if (!parseDate(v, o.date, error)) return false;
+    if (!resolveDate(v, o.date, error)) return false;
   } else if (matches(arg, "--max-odt-size")) {
     if (!need("--max-odt-size")) return false;
     if (!parseMegabytes(v, o.maxOdtBytes)) {
@@ -261,7 +197,14 @@ bool parseOne(ArgumentReader &args, Options &o, std::string &error) {
 
 }  // namespace
 
-bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
+m11_output_info outputInfoOf(const CommandLine &commandLine) {
+  m11_output_info info;
+  m11_output_info_init(&info);
+  m11_describe_output(commandLine.output, &info);
+  return info;
+}
+
+bool parseOptions(int argc, char **argv, CommandLine &o, std::string &error) {
   ArgumentReader args(argc, argv);
   bool optionsEnded = false;
   bool answersGiven = false;
@@ -277,9 +220,8 @@ bool parseOptions(int argc, char **argv, Options &o, std::string &error) {
     }
   }
   if (o.help || o.version) return true;
-  // Only the trace answers the filter's breaks; it is the output with no
-  // writer of events.
-  if (answersGiven && outputKind(o.format).makeWriter != nullptr) {
+  // Only the trace answers the filter's breaks.
+  if (answersGiven && outputInfoOf(o).takes_answers == 0) {
     error = "--answers applies only to --format=trace";
     return false;
   }
