@@ -22,13 +22,16 @@ enum SlotState : int { kFree, kCreating, kHeld };
 
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 
 // Lock-free atomics are the only shared state a handler may touch.
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-Slot gSlots[kMaxTemporaryFiles];
+// Made at compile time, all zero, so that its pages stay untouched (and
+// take no memory) until a slot is used: a table built when the program
+// starts would write every one of its megabytes.
+constinit Slot gSlots[kMaxTemporaryFiles];
 // Set by the handler: no temporary file is made after it has looked.
 std::atomic<bool> gEnding{false};
 std::atomic<bool> gProgressLineOnScreen{false};
