@@ -8,6 +8,14 @@
 #include "output_names.h"
 
 namespace m11view {
+
+void addError(DocumentResult &result, const std::string &input, const std::string &subject,
+              const std::string &reason) {
+  result.ok = false;
+  result.messages += diagnostic(subject, reason);
+  result.errors.push_back(subject == input ? reason : displayName(subject) + ": " + reason);
+}
+
 namespace {
 
 // A result of the library's, released however the conversion ends.
@@ -24,9 +32,11 @@ struct DocumentCloser {
 };
 using OpenDocument = std::unique_ptr<m11_document, DocumentCloser>;
 
-// What the batch keeps of the library's messages.
-void takeMessages(const m11_result &from, DocumentResult &result) {
+// What the batch keeps of the library's messages. A failure that came
+// without one (memory ran out for it too) is said in the code's words.
+void takeMessages(const m11_result &from, const std::string &input, DocumentResult &result) {
   if (from.diagnostics != nullptr) result.messages += from.diagnostics;
+  const size_t errorsBefore = result.errors.size();
   for (size_t i = 0; i < from.message_count; ++i) {
     const m11_message &message = from.messages[i];
     if (M11_IS_WARNING(message.code)) {
@@ -39,17 +49,12 @@ void takeMessages(const m11_result &from, DocumentResult &result) {
       result.writeFailure = message.text;
     }
   }
-  if (from.status != M11_OK) result.ok = false;
+  if (from.status != M11_OK && result.errors.size() == errorsBefore) {
+    addError(result, input, input, m11_code_description(from.status));
+  }
 }
 
 }  // namespace
-
-void addError(DocumentResult &result, const std::string &input, const std::string &subject,
-              const std::string &reason) {
-  result.ok = false;
-  result.messages += diagnostic(subject, reason);
-  result.errors.push_back(subject == input ? reason : displayName(subject) + ": " + reason);
-}
 
 DocumentConverter::DocumentConverter(const CommandLine &commandLine, std::string filterPath,
                                      bool digest)
@@ -71,7 +76,7 @@ DocumentResult DocumentConverter::convert(const std::string &input, int fd,
       m11_open_path(input.c_str(), &openOptions, &opened, &open.result);
     }
     if (opened == nullptr) {
-      takeMessages(open.result, result);
+      takeMessages(open.result, input, result);
       return result;
     }
   }
@@ -97,7 +102,7 @@ DocumentResult DocumentConverter::convert(const std::string &input, int fd,
   LibraryResult converted;
   const m11_result &r = converted.result;
   m11_convert_to_fd(document.get(), &options, fd, &converted.result);
-  takeMessages(r, result);
+  takeMessages(r, input, result);
   result.size = r.input_size;
   if (r.sha256[0] != '\0') result.sha256 = std::string(r.sha256);
   if (r.looks_like_document >= 0) {
