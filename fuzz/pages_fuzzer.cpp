@@ -25,8 +25,8 @@
 #include "event_census.h"
 #include "page_builder.h"
 #include "html_check.h"
-#include "html_format.h"
-#include "text_format.h"
+#include "html_writer.h"
+#include "text_writer.h"
 #include "view_harness.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include <string>
 
 #include "event_census.h"
-#include "json_format.h"
-#include "plain_format.h"
+#include "json_writer.h"
+#include "plain_writer.h"
 #include "view_harness.h"
 
 namespace {

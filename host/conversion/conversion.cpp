@@ -16,7 +16,7 @@
 #include "output_kinds.h"
 #include "document_reader.h"
 #include "stream_driver.h"
-#include "trace_format.h"
+#include "trace_writer.h"
 
 namespace m11view {
 

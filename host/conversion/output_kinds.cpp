@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "html_format.h"
-#include "json_format.h"
-#include "odt_flat_format.h"
-#include "odt_format.h"
-#include "plain_format.h"
-#include "text_format.h"
+#include "flat_odt_writer.h"
+#include "html_writer.h"
+#include "json_writer.h"
+#include "odt_writer.h"
+#include "plain_writer.h"
+#include "text_writer.h"
 
 namespace m11view {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "cell_text.h"
 #include "codes.h"
-#include "html_format.h"
+#include "html_writer.h"
 
 namespace m11view {
 namespace {

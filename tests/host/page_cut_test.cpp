@@ -12,7 +12,7 @@
 
 #include "m11_format.h"
 #include "output_buffer.h"
-#include "text_format.h"
+#include "text_writer.h"
 #include "utf8.h"
 
 namespace m11view {

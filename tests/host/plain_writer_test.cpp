@@ -8,7 +8,7 @@
 
 #include "codes.h"
 #include "output_buffer.h"
-#include "plain_format.h"
+#include "plain_writer.h"
 
 namespace m11view {
 namespace {

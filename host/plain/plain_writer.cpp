@@ -1,4 +1,4 @@
-#include "plain_format.h"
+#include "plain_writer.h"
 
 #include "codes.h"
 

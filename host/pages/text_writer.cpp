@@ -1,4 +1,4 @@
-#include "text_format.h"
+#include "text_writer.h"
 
 #include <string>
 #include <vector>

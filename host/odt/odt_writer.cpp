@@ -1,4 +1,4 @@
-#include "odt_format.h"
+#include "odt_writer.h"
 
 #include <cstdlib>
 #include <utility>

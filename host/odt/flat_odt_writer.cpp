@@ -1,4 +1,4 @@
-#include "odt_flat_format.h"
+#include "flat_odt_writer.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "json_format.h"
+#include "json_writer.h"
 
 #include "json_line_writer.h"
 #include "json_records.h"

@@ -1,4 +1,4 @@
-#include "trace_format.h"
+#include "trace_writer.h"
 
 namespace m11view {
 

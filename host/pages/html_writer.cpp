@@ -1,4 +1,4 @@
-#include "html_format.h"
+#include "html_writer.h"
 
 #include <algorithm>
 #include <array>
