@@ -182,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const m11view::PageSettings settings = control.pageSettings();
   EventCensus census(control.paper);
   CapturedOutput textOut, htmlOut;
-  m11view::TextFormat text(textOut.buffer(), settings);
-  m11view::HtmlFormat html(htmlOut.buffer(), settings);
+  m11view::TextWriter text(textOut.buffer(), settings);
+  m11view::HtmlWriter html(htmlOut.buffer(), settings);
   SheetNumbers numbers(settings);
   TeeHandler tee;
   tee.add(census);

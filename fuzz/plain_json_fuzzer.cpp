@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const ViewInput in = splitInput(data, size);
   EventCensus census(in.control.paper);
   CapturedOutput plainOut, jsonOut;
-  m11view::PlainFormat plain(plainOut.buffer());
-  const auto json = m11view::makeJsonFormat(jsonOut.buffer());
+  m11view::PlainWriter plain(plainOut.buffer());
+  const auto json = m11view::makeJsonWriter(jsonOut.buffer());
   TeeHandler tee;
   tee.add(census);
   tee.add(plain);

@@ -43,7 +43,7 @@ bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFi
                 std::string &error) {
   const OutputKind &kind = outputKind(options.format);
   if (kind.makeWriter == nullptr) {
-    TraceFormat trace(out, options.answers);
+    TraceWriter trace(out, options.answers);
     if (!driveStream(filter.entries(), file, trace, error)) return false;
     cutOff = findCutOff(file, info.looksLikeDocument, trace.endWatch());
     return true;

@@ -34,7 +34,7 @@ std::string justifiedPage(const std::string &text, size_t runBytes) {
   OutputBuffer out(fileno(file));
   PageSettings settings;
   settings.pageLength = 0;
-  TextFormat page(out, settings);
+  TextWriter page(out, settings);
   page.beginDocument(DocumentInfo{});
   ParagraphFormat format;
   format.marginRight = kRightColumn * kColumn;

@@ -22,7 +22,7 @@ std::string pageWith(int32_t kind, int pageLength, int left, int right) {
   OutputBuffer out(-1);
   PageSettings settings;
   settings.pageLength = pageLength;
-  TextFormat page(out, settings);
+  TextWriter page(out, settings);
   DocumentInfo info;
   info.marginBase = left * kColumn;
   page.beginDocument(info);
