@@ -1,5 +1,5 @@
 // Fuzz target: document bytes through the document reader into the page
-// views, the fixed-pitch text page and the HTML page, on the paper, page
+// writers, the fixed-pitch text page and the HTML page, on the paper, page
 // length and --show-codes that the control bytes choose (view_harness.h;
 // byte 1: bit 0 the text page, bit 1 HTML).
 //

@@ -1,6 +1,6 @@
 // Fuzz target: document bytes through the document reader into the two
-// views for pipelines, plain text and JSON Lines, from one decoding. The
-// control bytes (view_harness.h) change nothing in these views but are
+// writers for pipelines, plain text and JSON Lines, from one decoding. The
+// control bytes (view_harness.h) change nothing in these writers but are
 // read as in the other view targets, so that the corpora can be shared.
 //
 // Beyond the sanitizers it checks what a pipeline relies on:

@@ -1,4 +1,4 @@
-// The marks that the page views add of their own (a block's marker lines,
+// The marks that the page writers add of their own (a block's marker lines,
 // the rule above the notes) stay on the paper when the document's margin
 // lies near its right edge. Driven by document events directly.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The plain view driven by document events directly, for what depends on
+// The plain writer driven by document events directly, for what depends on
 // the order of the events: the marks of comments and the closing up of
 // punctuation where a field or a command was left out.
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ TEST(PlainWriter, PunctuationClosesUpToTheTextBeforeALeftOutCommand) {
   EXPECT_EQ(text, "word. Next\n");
 }
 
-// The mark is the view's own: a command left out at the comment's start
+// The mark is the writer's own: a command left out at the comment's start
 // takes nothing of it, whatever follows.
 TEST(PlainWriter, ACommentKeepsItsWholeMarkAfterALeftOutCommand) {
   for (const std::string after : {"..", ", then", " spaced", "text"}) {
