@@ -1,4 +1,4 @@
-// A handler that watches the events every view gets and keeps what the
+// A handler that watches the events every writer gets and keeps what the
 // checks of the views measure against: how much the document gave (the
 // output of a view is bounded by it), the widest text area of its
 // paragraphs as the page views place them, and the text of its runs.

@@ -1,5 +1,5 @@
 // Fuzz target: document bytes through the document reader into the page
-// views, the fixed-pitch text page and the HTML page, on the paper, page
+// writers, the fixed-pitch text page and the HTML page, on the paper, page
 // length and --show-codes that the control bytes choose (view_harness.h;
 // byte 1: bit 0 the text page, bit 1 HTML).
 //
@@ -25,8 +25,8 @@
 #include "event_census.h"
 #include "page_builder.h"
 #include "html_check.h"
-#include "html_format.h"
-#include "text_format.h"
+#include "html_writer.h"
+#include "text_writer.h"
 #include "view_harness.h"
 
 namespace {
@@ -182,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const m11view::PageSettings settings = control.pageSettings();
   EventCensus census(control.paper);
   CapturedOutput textOut, htmlOut;
-  m11view::TextFormat text(textOut.buffer(), settings);
-  m11view::HtmlFormat html(htmlOut.buffer(), settings);
+  m11view::TextWriter text(textOut.buffer(), settings);
+  m11view::HtmlWriter html(htmlOut.buffer(), settings);
   SheetNumbers numbers(settings);
   TeeHandler tee;
   tee.add(census);

@@ -1,6 +1,6 @@
 // Fuzz target: document bytes through the document reader into the two
-// views for pipelines, plain text and JSON Lines, from one decoding. The
-// control bytes (view_harness.h) change nothing in these views but are
+// writers for pipelines, plain text and JSON Lines, from one decoding. The
+// control bytes (view_harness.h) change nothing in these writers but are
 // read as in the other view targets, so that the corpora can be shared.
 //
 // Beyond the sanitizers it checks what a pipeline relies on:
@@ -25,8 +25,8 @@
 #include <string>
 
 #include "event_census.h"
-#include "json_format.h"
-#include "plain_format.h"
+#include "json_writer.h"
+#include "plain_writer.h"
 #include "view_harness.h"
 
 namespace {
@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const ViewInput in = splitInput(data, size);
   EventCensus census(in.control.paper);
   CapturedOutput plainOut, jsonOut;
-  m11view::PlainFormat plain(plainOut.buffer());
-  const auto json = m11view::makeJsonFormat(jsonOut.buffer());
+  m11view::PlainWriter plain(plainOut.buffer());
+  const auto json = m11view::makeJsonWriter(jsonOut.buffer());
   TeeHandler tee;
   tee.add(census);
   tee.add(plain);

@@ -2,7 +2,7 @@
 // the library linked into the target, the input and the output kept in
 // memory files (the host's block file and output buffer work on file
 // descriptors), the control bytes that choose the page and the options,
-// and a handler that passes one decoding on to several views at once.
+// and a handler that passes one decoding on to several writers at once.
 //
 // An input is the document's bytes followed by kViewControlSize control
 // bytes; a shorter input is all document, with zero control:

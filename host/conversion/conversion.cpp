@@ -14,7 +14,7 @@
 #include "output_kinds.h"
 #include "document_reader.h"
 #include "stream_driver.h"
-#include "trace_format.h"
+#include "trace_writer.h"
 
 namespace m11view {
 
@@ -37,7 +37,7 @@ bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFi
                 std::string &error) {
   const OutputKind &kind = outputKind(options.format);
   if (kind.makeWriter == nullptr) {
-    TraceFormat trace(out, options.answers);
+    TraceWriter trace(out, options.answers);
     if (!driveStream(filter.entries(), file, trace, error)) return false;
     cutOff = findCutOff(file, info.looksLikeDocument, trace.endWatch());
     return true;

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "html_format.h"
-#include "json_format.h"
-#include "odt_flat_format.h"
-#include "odt_format.h"
-#include "plain_format.h"
-#include "text_format.h"
+#include "flat_odt_writer.h"
+#include "html_writer.h"
+#include "json_writer.h"
+#include "odt_writer.h"
+#include "plain_writer.h"
+#include "text_writer.h"
 
 namespace m11view {
 namespace {
@@ -22,22 +22,22 @@ PageSettings pageSettings(const Options &options) {
 }
 
 std::unique_ptr<DocumentHandler> makeText(const Options &options, OutputBuffer &out) {
-  return std::make_unique<TextFormat>(out, pageSettings(options));
+  return std::make_unique<TextWriter>(out, pageSettings(options));
 }
 std::unique_ptr<DocumentHandler> makePlain(const Options &, OutputBuffer &out) {
-  return std::make_unique<PlainFormat>(out);
+  return std::make_unique<PlainWriter>(out);
 }
 std::unique_ptr<DocumentHandler> makeHtml(const Options &options, OutputBuffer &out) {
-  return std::make_unique<HtmlFormat>(out, pageSettings(options));
+  return std::make_unique<HtmlWriter>(out, pageSettings(options));
 }
 std::unique_ptr<DocumentHandler> makeOdt(const Options &options, OutputBuffer &out) {
-  return makeOdtFormat(out, options.paper);
+  return makeOdtWriter(out, options.paper);
 }
 std::unique_ptr<DocumentHandler> makeFodt(const Options &options, OutputBuffer &out) {
-  return makeFlatOdtFormat(out, options.paper);
+  return makeFlatOdtWriter(out, options.paper);
 }
 std::unique_ptr<DocumentHandler> makeJson(const Options &, OutputBuffer &out) {
-  return makeJsonFormat(out);
+  return makeJsonWriter(out);
 }
 
 // In the order of the Format enum.

@@ -1,4 +1,4 @@
-// The characters of laid-out cells as UTF-8, for the text and HTML views,
+// The characters of laid-out cells as UTF-8, for the text and HTML writers,
 // and the spaces among cells, for the layout's justification.
 //
 // Output is written into room made for it once, at its longest encoding,

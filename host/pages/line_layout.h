@@ -1,4 +1,4 @@
-// Line layout of the fixed-pitch page shared by the text and HTML views: a
+// Line layout of the fixed-pitch page shared by the text and HTML writers: a
 // run of a paragraph, laid out with one format, becomes lines of columns of
 // 144 twips (10 per inch), with wrapping, alignment, indents, tab stops with
 // leaders and line spacing. Pure: no I/O, no state between calls but the

@@ -262,7 +262,7 @@ void PageBuilder::addNumberedBodyLines() {
   }
 }
 
-// A mark of the view's own (a block's marker line, the rule above the
+// A mark of the writer's own (a block's marker line, the rule above the
 // notes) starts at the left margin, moved left as far as it takes to end on
 // the paper, or within the text area where that reaches further: a margin
 // near the paper's edge would otherwise put it beyond the edge.

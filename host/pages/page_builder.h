@@ -1,10 +1,10 @@
-// The pages of the text and HTML views: the document's events gathered into
+// The pages of the text and HTML writers: the document's events gathered into
 // runs of one format (segments), laid out by line_layout.h, and either set
 // on sheets of paper (paginator.h) with running headers and footers and
 // notes at the foot of the page, or, with a page length of 0, written as
 // one continuous page with each subdocument marked where it stands (a
 // footnote after the line that holds its mark, so that the paragraph's
-// lines wrap on around it). The views implement the write functions.
+// lines wrap on around it). The writers implement the write functions.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Pages of the text and HTML views: the lines of the body set on sheets of
+// Pages of the text and HTML writers: the lines of the body set on sheets of
 // a fixed number of lines, with the running headers and footers of each
 // page, footnotes at the foot of the page on which their reference mark
 // stands, and page breaks.

@@ -1,6 +1,6 @@
 // The sheet of paper a document is printed on, and where its text stands on
 // it. Documents give their margins as positions from the paper's left
-// edge; a damaged one may give positions off the paper, which every view
+// edge; a damaged one may give positions off the paper, which every writer
 // that lays out a page (the text page, HTML and ODT) places back the same
 // way.
 #pragma once
@@ -41,7 +41,7 @@ inline constexpr int32_t kUsualLeftMargin = kTwipsPerInch;
 // text starts on the paper is not moved. A text area wider than the sheet,
 // `right` past the paper's edge, is the document's own (it was printed at
 // a smaller pitch or on wider paper): it keeps its place and its width,
-// and no view wraps its lines at the paper's edge; the same holds for any
+// and no writer wraps its lines at the paper's edge; the same holds for any
 // later ruler. `marginBase`: the header's margin, in twips.
 int32_t horizontalShift(const Paper &paper, int32_t marginBase, int32_t left, int32_t right);
 

@@ -1,6 +1,6 @@
 // Code page 437, the character set of the codes that the filter reports,
 // as Unicode, and its UTF-8 encoding for output. The table is here, inline,
-// because the plain view looks up every character of a document in it.
+// because the plain writer looks up every character of a document in it.
 #pragma once
 
 #include <array>

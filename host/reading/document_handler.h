@@ -1,7 +1,7 @@
-// The document as every view of m11view sees it: a stream of events that
+// The document as every writer of m11view sees it: a stream of events that
 // the document reader makes of the filter's calls. The reader has already
 // answered the filter, undone its per-read re-announcements and turned the
-// code page 437 codes into UTF-8, so a view only decides how things look.
+// code page 437 codes into UTF-8, so a writer only decides how things look.
 //
 // The order of the events:
 //

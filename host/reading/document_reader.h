@@ -1,7 +1,7 @@
 // The document reader: drives a FilterProc through the C interface and
 // turns the filter's output calls into the events of document_handler.h.
 //
-// What it undoes of the filter's protocol, once, for every view:
+// What it undoes of the filter's protocol, once, for every writer:
 // - Every VwStreamRead starts by announcing the paragraph defaults, the
 //   open subdocument and the last ruler again. The defaults and the ruler
 //   simply set the format of the next paragraph; the repeated subdocument
@@ -50,7 +50,7 @@ class DocumentReader {
   // How the calls ended, for finding whether the document was cut off.
   const DocumentEndWatch &endWatch() const { return endWatch_; }
 
-  // The hot path of every view: one table lookup and one 4-byte store (the
+  // The hot path of every writer: one table lookup and one 4-byte store (the
   // encoding's length byte lands past the character and is overwritten by
   // the next one; the run buffer has room for it). Against a copy of the
   // character's own length, the plain view runs 25% fewer instructions on

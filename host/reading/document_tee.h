@@ -1,6 +1,6 @@
-// Passes every event of a document to a view and to a watcher that looks
+// Passes every event of a document to a writer and to a watcher that looks
 // on (the conversion library counts the words this way), so that the
-// watcher needs no view of its own. The view's failure is the tee's.
+// watcher needs no writer of its own. The writer's failure is the tee's.
 #pragma once
 
 #include "document_handler.h"
@@ -9,52 +9,53 @@ namespace m11view {
 
 class DocumentTee final : public DocumentHandler {
  public:
-  DocumentTee(DocumentHandler &view, DocumentHandler &watcher) : view_(view), watcher_(watcher) {}
+  DocumentTee(DocumentHandler &writer, DocumentHandler &watcher)
+      : writer_(writer), watcher_(watcher) {}
 
   void beginDocument(const DocumentInfo &info) override {
-    view_.beginDocument(info);
+    writer_.beginDocument(info);
     watcher_.beginDocument(info);
   }
   void endDocument(const DocumentEnd &end) override {
-    view_.endDocument(end);
+    writer_.endDocument(end);
     watcher_.endDocument(end);
   }
   void beginParagraph(const ParagraphFormat &format) override {
-    view_.beginParagraph(format);
+    writer_.beginParagraph(format);
     watcher_.beginParagraph(format);
   }
   void changeFormat(const ParagraphFormat &format) override {
-    view_.changeFormat(format);
+    writer_.changeFormat(format);
     watcher_.changeFormat(format);
   }
   void endParagraph(bool ended) override {
-    view_.endParagraph(ended);
+    writer_.endParagraph(ended);
     watcher_.endParagraph(ended);
   }
   void text(std::string_view utf8, uint16_t attributes) override {
-    view_.text(utf8, attributes);
+    writer_.text(utf8, attributes);
     watcher_.text(utf8, attributes);
   }
   void special(Special kind, int32_t code, uint16_t attributes) override {
-    view_.special(kind, code, attributes);
+    writer_.special(kind, code, attributes);
     watcher_.special(kind, code, attributes);
   }
   void command(std::string_view utf8, int32_t charClass, uint16_t attributes) override {
-    view_.command(utf8, charClass, attributes);
+    writer_.command(utf8, charClass, attributes);
     watcher_.command(utf8, charClass, attributes);
   }
   void beginSubdocument(int32_t kind, int32_t variant) override {
-    view_.beginSubdocument(kind, variant);
+    writer_.beginSubdocument(kind, variant);
     watcher_.beginSubdocument(kind, variant);
   }
   void endSubdocument() override {
-    view_.endSubdocument();
+    writer_.endSubdocument();
     watcher_.endSubdocument();
   }
-  std::string failure() const override { return view_.failure(); }
+  std::string failure() const override { return writer_.failure(); }
 
  private:
-  DocumentHandler &view_;
+  DocumentHandler &writer_;
   DocumentHandler &watcher_;
 };
 

@@ -21,7 +21,7 @@ struct TabStopFormat {
 struct ParagraphFormat {
   Alignment alignment = Alignment::Left;
   // From the page's left edge, in twips. The right indent counts from the
-  // right margin inwards and may be negative (taken as 0 by the page views).
+  // right margin inwards and may be negative (taken as 0 by the page writers).
   int32_t marginLeft = 0, marginRight = 10800;
   int32_t indentFirst = 0, indentRight = 0, indentLeft = 0;
   int32_t lineSpacing = kSingleSpacing;  // twentieths of a point per line

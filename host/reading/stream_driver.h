@@ -23,8 +23,8 @@
 //   void enterEntryPoint(const char *name);
 //   void leaveEntryPoint(const char *name, int32_t result);
 //   void endOfRead(int32_t result);        // 0: more to come, -1: the end
-// The trace view is such a sink; so is the document reader, which turns
-// the calls into the events of every other view.
+// The trace writer is such a sink; so is the document reader, which turns
+// the calls into the events of every other writer.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The line of the trace for each output routine call: the routine's name,
 // then its numbers in the order of the call ("EmitChar 72", "SetMargins
 // 1440 10080"), and for SignalBreak the answer it got ("SignalBreak 2 0 ->
-// 0"). The trace view writes these lines, and so do the test hosts that
+// 0"). The trace writer writes these lines, and so do the test hosts that
 // record calls, so that a test reads the calls as the trace shows them.
 // Header-only: the test hosts of the filter use it without linking
 // m11view's code.

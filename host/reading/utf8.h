@@ -1,4 +1,4 @@
-// UTF-8 as the views need it: encoding a character, and walking text that
+// UTF-8 as the writers need it: encoding a character, and walking text that
 // the document reader made (always valid UTF-8, at most 3 bytes a
 // character, since all of code page 437 lies in the Basic Multilingual
 // Plane).
@@ -10,7 +10,7 @@
 
 namespace m11view {
 
-// The longest UTF-8 of a character the views meet: nothing lies beyond the
+// The longest UTF-8 of a character the writers meet: nothing lies beyond the
 // Basic Multilingual Plane.
 inline constexpr size_t kMaxUtf8Bytes = 3;
 

@@ -1,4 +1,4 @@
-// The characters of laid-out lines as the text and HTML views write them,
+// The characters of laid-out lines as the text and HTML writers write them,
 // checked against a writer that takes one cell at a time: lines of every
 // length around the blocks that the writers work in, each kind of
 // character (ASCII, the ones HTML escapes and their neighbours, two- and
@@ -13,7 +13,7 @@
 
 #include "cell_text.h"
 #include "codes.h"
-#include "html_format.h"
+#include "html_writer.h"
 
 namespace m11view {
 namespace {

@@ -1,6 +1,6 @@
 // The document reader on the filter's raw calls, without the library: each
 // case plays the calls of a few reads as the filter makes them and compares
-// the events that every view receives.
+// the events that every writer receives.
 #include <gtest/gtest.h>
 
 #include <functional>

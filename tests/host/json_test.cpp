@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Formats ----------------------------------------------------------------------
 
-TEST(JsonFormat, ParagraphFormatCarriesTheRuler) {
+TEST(JsonWriter, ParagraphFormatCarriesTheRuler) {
   const std::string doc = fromSource(".ruler [ 15L...B...<..T...,>...V..-D....R\nx\n");
   const JsonOutput out = convertBytes(doc);
   expectRecordFrame(out, doc.size());
@@ -438,7 +438,7 @@ TEST(JsonFormat, ParagraphFormatCarriesTheRuler) {
 
 // A ruler between two records of one paragraph changes the layout inside
 // it: the text after it has the new format, which a format item brings.
-TEST(JsonFormat, ChangeInsideAParagraphIsAnItem) {
+TEST(JsonWriter, ChangeInsideAParagraphIsAnItem) {
   const std::string doc = Document().text("one ").ruler("..20").text("two" + kEnd).str();
   const JsonOutput out = convertBytes(doc);
   expectRecordFrame(out, doc.size());

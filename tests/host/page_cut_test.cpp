@@ -12,7 +12,7 @@
 
 #include "m11_format.h"
 #include "output_buffer.h"
-#include "text_format.h"
+#include "text_writer.h"
 #include "utf8.h"
 
 namespace m11view {
@@ -34,7 +34,7 @@ std::string justifiedPage(const std::string &text, size_t runBytes) {
   OutputBuffer out(fileno(file));
   PageSettings settings;
   settings.pageLength = 0;
-  TextFormat page(out, settings);
+  TextWriter page(out, settings);
   page.beginDocument(DocumentInfo{});
   ParagraphFormat format;
   format.marginRight = kRightColumn * kColumn;

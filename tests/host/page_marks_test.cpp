@@ -1,4 +1,4 @@
-// The marks that the page views add of their own (a block's marker lines,
+// The marks that the page writers add of their own (a block's marker lines,
 // the rule above the notes) stay on the paper when the document's margin
 // lies near its right edge. Driven by document events directly.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include "codes.h"
 #include "m11_format.h"
 #include "output_buffer.h"
-#include "text_format.h"
+#include "text_writer.h"
 #include "utf8.h"
 
 namespace m11view {
@@ -22,7 +22,7 @@ std::string pageWith(int32_t kind, int pageLength, int left, int right) {
   OutputBuffer out(-1);
   PageSettings settings;
   settings.pageLength = pageLength;
-  TextFormat page(out, settings);
+  TextWriter page(out, settings);
   DocumentInfo info;
   info.marginBase = left * kColumn;
   page.beginDocument(info);

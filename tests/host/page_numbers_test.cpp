@@ -3,7 +3,7 @@
 // on at the foot of the next sheet), in a header or footer, at the top of
 // a sheet that the line started, with double spacing, and where the number
 // gains a digit. Driven by document events directly; the sheets are read
-// as the page builder hands them to a view, with the kind of every cell.
+// as the page builder hands them to a writer, with the kind of every cell.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "json_format.h"
+#include "json_writer.h"
 
 #include "json_line_writer.h"
 #include "json_records.h"
@@ -16,9 +16,9 @@ struct OpenSubdocument {
 // Writes each paragraph record as its events arrive: the record is opened
 // at beginParagraph and its content items follow into the output buffer,
 // which is only flushed between records, so a record is never cut.
-class JsonFormat final : public DocumentHandler {
+class JsonWriter final : public DocumentHandler {
  public:
-  explicit JsonFormat(OutputBuffer &out) : out_(out), writer_(out.text()) {}
+  explicit JsonWriter(OutputBuffer &out) : out_(out), writer_(out.text()) {}
 
   void beginDocument(const DocumentInfo &info) override;
   void endDocument(const DocumentEnd &end) override;
@@ -53,19 +53,19 @@ class JsonFormat final : public DocumentHandler {
   OpenSubdocument subdocument_;
 };
 
-void JsonFormat::beginDocument(const DocumentInfo &info) {
+void JsonWriter::beginDocument(const DocumentInfo &info) {
   writeDocumentRecord(writer_, info);
   out_.flushIfFull();
 }
 
-void JsonFormat::endDocument(const DocumentEnd &end) {
+void JsonWriter::endDocument(const DocumentEnd &end) {
   writeSummaryRecord(writer_, end, counter_.statistics());
   out_.flushIfFull();
 }
 
 // ---- Paragraph records ------------------------------------------------------
 
-void JsonFormat::openRecord(bool continued) {
+void JsonWriter::openRecord(bool continued) {
   JsonLineWriter &w = writer_;
   w.beginRecord();
   w.member("type", "paragraph");
@@ -88,7 +88,7 @@ void JsonFormat::openRecord(bool continued) {
   itemsInRecord_ = 0;
 }
 
-void JsonFormat::closeRecord(bool ended) {
+void JsonWriter::closeRecord(bool ended) {
   writer_.endArray();
   writer_.memberBool("ended", ended);
   writer_.endRecord();
@@ -97,7 +97,7 @@ void JsonFormat::closeRecord(bool ended) {
 
 // At least one item goes into every record, so the paragraph moves on
 // however large the head of the record is.
-void JsonFormat::makeRoomForItem() {
+void JsonWriter::makeRoomForItem() {
   if (itemsInRecord_ > 0 && writer_.recordSize() >= kJsonSplitSize) {
     closeRecord(false);
     openRecord(true);
@@ -105,19 +105,19 @@ void JsonFormat::makeRoomForItem() {
   ++itemsInRecord_;
 }
 
-void JsonFormat::beginParagraph(const ParagraphFormat &format) {
+void JsonWriter::beginParagraph(const ParagraphFormat &format) {
   format_ = format;
   openRecord(false);
 }
 
-void JsonFormat::endParagraph(bool ended) {
+void JsonWriter::endParagraph(bool ended) {
   closeRecord(ended);
   counter_.endParagraph();
   ++paragraphIndex_;
 }
 
 // The page starts a new line here: the text on either side is two words.
-void JsonFormat::changeFormat(const ParagraphFormat &format) {
+void JsonWriter::changeFormat(const ParagraphFormat &format) {
   counter_.separateWords();
   makeRoomForItem();
   writer_.beginObject();
@@ -130,7 +130,7 @@ void JsonFormat::changeFormat(const ParagraphFormat &format) {
 // ---- Content items ----------------------------------------------------------
 
 template <typename Rest>
-void JsonFormat::writeStringItems(std::string_view key, std::string_view utf8, const Rest &rest) {
+void JsonWriter::writeStringItems(std::string_view key, std::string_view utf8, const Rest &rest) {
   while (!utf8.empty()) {
     makeRoomForItem();
     const size_t used = writer_.recordSize();
@@ -144,7 +144,7 @@ void JsonFormat::writeStringItems(std::string_view key, std::string_view utf8, c
   }
 }
 
-void JsonFormat::text(std::string_view utf8, uint16_t attributes) {
+void JsonWriter::text(std::string_view utf8, uint16_t attributes) {
   counter_.text(utf8, attributes);
   writeStringItems("text", utf8, [&] { writeAttributes(writer_, attributes); });
 }
@@ -152,14 +152,14 @@ void JsonFormat::text(std::string_view utf8, uint16_t attributes) {
 // Command text is never text: it goes under "command" with its class,
 // whatever the class, so that a reader of "text" gets only the document's
 // words. The document reader already passes literal characters as text.
-void JsonFormat::command(std::string_view utf8, int32_t charClass, uint16_t attributes) {
+void JsonWriter::command(std::string_view utf8, int32_t charClass, uint16_t attributes) {
   writeStringItems("command", utf8, [&] {
     writer_.member("class", charClass);
     writeAttributes(writer_, attributes);
   });
 }
 
-void JsonFormat::special(Special kind, int32_t code, uint16_t attributes) {
+void JsonWriter::special(Special kind, int32_t code, uint16_t attributes) {
   counter_.special(kind);
   makeRoomForItem();
   writer_.beginObject();
@@ -169,7 +169,7 @@ void JsonFormat::special(Special kind, int32_t code, uint16_t attributes) {
   writer_.endObject();
 }
 
-void JsonFormat::beginSubdocument(int32_t kind, int32_t variant) {
+void JsonWriter::beginSubdocument(int32_t kind, int32_t variant) {
   counter_.beginSubdocument(kind);
   makeRoomForItem();
   writer_.beginObject();
@@ -180,7 +180,7 @@ void JsonFormat::beginSubdocument(int32_t kind, int32_t variant) {
   subdocument_ = {true, kind, variant};
 }
 
-void JsonFormat::endSubdocument() {
+void JsonWriter::endSubdocument() {
   counter_.separateWords();
   makeRoomForItem();
   writer_.beginObject();
@@ -191,8 +191,8 @@ void JsonFormat::endSubdocument() {
 
 }  // namespace
 
-std::unique_ptr<DocumentHandler> makeJsonFormat(OutputBuffer &out) {
-  return std::make_unique<JsonFormat>(out);
+std::unique_ptr<DocumentHandler> makeJsonWriter(OutputBuffer &out) {
+  return std::make_unique<JsonWriter>(out);
 }
 
 }  // namespace m11view

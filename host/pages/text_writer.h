@@ -6,9 +6,9 @@
 
 namespace m11view {
 
-class TextFormat final : public PageBuilder {
+class TextWriter final : public PageBuilder {
  public:
-  TextFormat(OutputBuffer &out, PageSettings settings)
+  TextWriter(OutputBuffer &out, PageSettings settings)
       : PageBuilder(std::move(settings)), out_(out) {}
 
  protected:

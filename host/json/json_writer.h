@@ -23,6 +23,6 @@ namespace m11view {
 // past it.
 inline constexpr size_t kJsonSplitSize = 48 * 1024;
 
-std::unique_ptr<DocumentHandler> makeJsonFormat(OutputBuffer &out);
+std::unique_ptr<DocumentHandler> makeJsonWriter(OutputBuffer &out);
 
 }  // namespace m11view

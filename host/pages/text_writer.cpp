@@ -1,4 +1,4 @@
-#include "text_format.h"
+#include "text_writer.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ void appendLine(std::string &text, const std::vector<Cell> &cells) {
 
 }  // namespace
 
-void TextFormat::writeSegment(const Segment &segment) {
+void TextWriter::writeSegment(const Segment &segment) {
   std::string &text = out_.text();
   for (const auto &line : segment.lines) {
     appendLine(text, line);
@@ -32,26 +32,26 @@ void TextFormat::writeSegment(const Segment &segment) {
   out_.flushIfFull();
 }
 
-void TextFormat::writeMarker(int column, std::string_view marker) {
+void TextWriter::writeMarker(int column, std::string_view marker) {
   out_.text().append(static_cast<size_t>(column), ' ');
   out_.append(marker);
   out_.append('\n');
 }
 
-void TextFormat::writeBlockBegin(int32_t kind, int32_t variant, int column) {
+void TextWriter::writeBlockBegin(int32_t kind, int32_t variant, int column) {
   writeMarker(column, blockBeginMarker(kind, variant));
 }
 
-void TextFormat::writeBlockEnd(int32_t kind, int32_t variant, int column) {
+void TextWriter::writeBlockEnd(int32_t kind, int32_t variant, int column) {
   writeMarker(column, blockEndMarker(kind, variant));
 }
 
-void TextFormat::writePageBreak() { out_.append("\f\n"); }
+void TextWriter::writePageBreak() { out_.append("\f\n"); }
 
 // Sheets follow one another with a form feed, which starts the first line
 // of every sheet after the first; within a sheet, blank lines place the
 // footnotes and the footer at its foot.
-void TextFormat::writeSheet(const Sheet &sheet) {
+void TextWriter::writeSheet(const Sheet &sheet) {
   std::string &text = out_.text();
   if (sheet.number > 1) text.push_back('\f');
   for (const SheetLine &line : sheet.lines) appendLine(text, line.cells);

@@ -1,4 +1,4 @@
-#include "odt_format.h"
+#include "odt_writer.h"
 
 #include <cstdlib>
 #include <utility>
@@ -22,9 +22,9 @@ const char *sourceDateEpoch() {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-class OdtFormat final : public OdtModelBuilder {
+class OdtWriter final : public OdtModelBuilder {
  public:
-  OdtFormat(OutputBuffer &out, const Paper &paper) : out_(out), paper_(paper) {
+  OdtWriter(OutputBuffer &out, const Paper &paper) : out_(out), paper_(paper) {
     packageTime(sourceDateEpoch(), time_, failure_);
   }
 
@@ -68,8 +68,8 @@ class OdtFormat final : public OdtModelBuilder {
 
 }  // namespace
 
-std::unique_ptr<DocumentHandler> makeOdtFormat(OutputBuffer &out, const Paper &paper) {
-  return std::make_unique<OdtFormat>(out, paper);
+std::unique_ptr<DocumentHandler> makeOdtWriter(OutputBuffer &out, const Paper &paper) {
+  return std::make_unique<OdtWriter>(out, paper);
 }
 
 }  // namespace m11view

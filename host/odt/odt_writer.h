@@ -14,6 +14,6 @@
 namespace m11view {
 
 // The title comes with the document's events; `paper` is the page size.
-std::unique_ptr<DocumentHandler> makeOdtFormat(OutputBuffer &out, const Paper &paper);
+std::unique_ptr<DocumentHandler> makeOdtWriter(OutputBuffer &out, const Paper &paper);
 
 }  // namespace m11view

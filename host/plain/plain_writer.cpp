@@ -1,4 +1,4 @@
-#include "plain_format.h"
+#include "plain_writer.h"
 
 #include "codes.h"
 
@@ -18,7 +18,7 @@ bool closesUp(char c) {
 
 }  // namespace
 
-void PlainFormat::put(std::string_view bytes) {
+void PlainWriter::put(std::string_view bytes) {
   out_.append(bytes);
   atLineStart_ = bytes.back() == '\n';
   paragraphHasOutput_ = true;
@@ -26,12 +26,12 @@ void PlainFormat::put(std::string_view bytes) {
 
 // Whether the text written last ends with a space, as far as it is still
 // held here; text already written out counts as not ending in one.
-bool PlainFormat::lastIsSpace() const {
+bool PlainWriter::lastIsSpace() const {
   const std::string &held = out_.text();
   return !held.empty() && held.back() == ' ';
 }
 
-void PlainFormat::newLine() {
+void PlainWriter::newLine() {
   if (!atLineStart_) put('\n');
   separatorPending_ = false;
 }
@@ -42,7 +42,7 @@ void PlainFormat::newLine() {
 // out. Punctuation closes up only to the text of its own stretch: the
 // space before a separator is the separator, whoever wrote it, and taking
 // it away would join the words on either side.
-void PlainFormat::beforeText(std::string_view next) {
+void PlainWriter::beforeText(std::string_view next) {
   if (commentMarkPending_) {
     commentMarkPending_ = false;
     separatorPending_ = false;
@@ -63,7 +63,7 @@ void PlainFormat::beforeText(std::string_view next) {
   }
 }
 
-void PlainFormat::text(std::string_view utf8, uint16_t) {
+void PlainWriter::text(std::string_view utf8, uint16_t) {
   const bool afterLeftOut = leftOut_;
   beforeText(utf8);
   // The space before a left-out field or command stands for the one after.
@@ -73,7 +73,7 @@ void PlainFormat::text(std::string_view utf8, uint16_t) {
 
 // Fields and soft hyphens are not text; a page break stays visible as a
 // form feed, a non-breaking space as U+00A0.
-void PlainFormat::special(Special kind, int32_t, uint16_t) {
+void PlainWriter::special(Special kind, int32_t, uint16_t) {
   std::string_view out;
   switch (kind) {
     case Special::Tab: out = "\t"; break;
@@ -92,7 +92,7 @@ void PlainFormat::special(Special kind, int32_t, uint16_t) {
 // goes on with a space of its own, or the paragraph ends first. A comment
 // is not the document's text: its lines are marked, and the text after it
 // goes on on a line of its own.
-void PlainFormat::beginSubdocument(int32_t kind, int32_t) {
+void PlainWriter::beginSubdocument(int32_t kind, int32_t) {
   if (kind == kCommentKind) {
     inComment_ = true;
     commentMarkPending_ = true;
@@ -101,7 +101,7 @@ void PlainFormat::beginSubdocument(int32_t kind, int32_t) {
   separatorPending_ = !atLineStart_;
 }
 
-void PlainFormat::endSubdocument() {
+void PlainWriter::endSubdocument() {
   if (inComment_) {
     inComment_ = false;
     commentMarkPending_ = false;
@@ -113,11 +113,11 @@ void PlainFormat::endSubdocument() {
 
 // The page starts a new line where the layout changes (a ruler, a centred
 // line), so the words on either side stay apart here too.
-void PlainFormat::changeFormat(const ParagraphFormat &) { separatorPending_ = !atLineStart_; }
+void PlainWriter::changeFormat(const ParagraphFormat &) { separatorPending_ = !atLineStart_; }
 
 // Text that the end of the document cut off makes a line only when it has
 // text; an empty paragraph is an empty line.
-void PlainFormat::endParagraph(bool ended) {
+void PlainWriter::endParagraph(bool ended) {
   if (!atLineStart_) {
     put('\n');
   } else if (ended && !paragraphHasOutput_) {

@@ -1,4 +1,4 @@
-// The plain view driven by document events directly, for what depends on
+// The plain writer driven by document events directly, for what depends on
 // the order of the events: the marks of comments and the closing up of
 // punctuation where a field or a command was left out.
 #include <gtest/gtest.h>
@@ -8,14 +8,14 @@
 
 #include "codes.h"
 #include "output_buffer.h"
-#include "plain_format.h"
+#include "plain_writer.h"
 
 namespace m11view {
 namespace {
 
-std::string plainOf(const std::function<void(PlainFormat &)> &events) {
+std::string plainOf(const std::function<void(PlainWriter &)> &events) {
   OutputBuffer out(-1);
-  PlainFormat plain(out);
+  PlainWriter plain(out);
   plain.beginDocument(DocumentInfo{});
   events(plain);
   std::string text = out.text();
@@ -23,8 +23,8 @@ std::string plainOf(const std::function<void(PlainFormat &)> &events) {
   return text;
 }
 
-TEST(PlainFormat, PunctuationClosesUpToTheTextBeforeALeftOutCommand) {
-  const std::string text = plainOf([](PlainFormat &p) {
+TEST(PlainWriter, PunctuationClosesUpToTheTextBeforeALeftOutCommand) {
+  const std::string text = plainOf([](PlainWriter &p) {
     p.beginParagraph({});
     p.text("word ", 0);
     p.command("<CI=1>", 7, 0);
@@ -34,11 +34,11 @@ TEST(PlainFormat, PunctuationClosesUpToTheTextBeforeALeftOutCommand) {
   EXPECT_EQ(text, "word. Next\n");
 }
 
-// The mark is the view's own: a command left out at the comment's start
+// The mark is the writer's own: a command left out at the comment's start
 // takes nothing of it, whatever follows.
-TEST(PlainFormat, ACommentKeepsItsWholeMarkAfterALeftOutCommand) {
+TEST(PlainWriter, ACommentKeepsItsWholeMarkAfterALeftOutCommand) {
   for (const std::string after : {"..", ", then", " spaced", "text"}) {
-    const std::string text = plainOf([&](PlainFormat &p) {
+    const std::string text = plainOf([&](PlainWriter &p) {
       p.beginParagraph({});
       p.text("Body", 0);
       p.beginSubdocument(kCommentKind, 0);
@@ -52,8 +52,8 @@ TEST(PlainFormat, ACommentKeepsItsWholeMarkAfterALeftOutCommand) {
   }
 }
 
-TEST(PlainFormat, AFootnoteIsSetApartFromItsParagraphByOneSpace) {
-  const std::string text = plainOf([](PlainFormat &p) {
+TEST(PlainWriter, AFootnoteIsSetApartFromItsParagraphByOneSpace) {
+  const std::string text = plainOf([](PlainWriter &p) {
     p.beginParagraph({});
     p.text("Sales rose", 0);
     p.beginSubdocument(kFootnoteKind, 0);
@@ -68,15 +68,15 @@ TEST(PlainFormat, AFootnoteIsSetApartFromItsParagraphByOneSpace) {
 // The space before a subdocument's text is the separator, whoever wrote
 // it: punctuation after a command or field left out at the edge does not
 // close up to it, on either side of the edge.
-TEST(PlainFormat, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
+TEST(PlainWriter, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
   struct Case {
     const char *name;
-    std::function<void(PlainFormat &)> events;
+    std::function<void(PlainWriter &)> events;
     const char *expected;
   };
   const Case cases[] = {
       {"a header's command before its first text",
-       [](PlainFormat &p) {
+       [](PlainWriter &p) {
          p.text("end,", 0);
          p.beginSubdocument(kHeaderKind, 3);
          p.command("<BH=1>", 7, 0);
@@ -85,7 +85,7 @@ TEST(PlainFormat, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
        },
        "end, :Title\n"},
       {"a command before the edge, the body's own space",
-       [](PlainFormat &p) {
+       [](PlainWriter &p) {
          p.text("end ", 0);
          p.command("<XX=1>", 7, 0);
          p.beginSubdocument(kFooterKind, 3);
@@ -94,7 +94,7 @@ TEST(PlainFormat, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
        },
        "end .Footer\n"},
       {"a field at the end of a footnote",
-       [](PlainFormat &p) {
+       [](PlainWriter &p) {
          p.text("Text", 0);
          p.beginSubdocument(kFootnoteKind, 0);
          p.text("Note ", 0);
@@ -104,7 +104,7 @@ TEST(PlainFormat, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
        },
        "Text Note , after\n"},
       {"inside the subdocument it still closes up",
-       [](PlainFormat &p) {
+       [](PlainWriter &p) {
          p.text("Text", 0);
          p.beginSubdocument(kFootnoteKind, 0);
          p.text("Note ", 0);
@@ -115,7 +115,7 @@ TEST(PlainFormat, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
        "Text Note.\n"},
   };
   for (const Case &c : cases) {
-    const std::string text = plainOf([&](PlainFormat &p) {
+    const std::string text = plainOf([&](PlainWriter &p) {
       p.beginParagraph({});
       c.events(p);
       p.endParagraph(true);
@@ -127,10 +127,10 @@ TEST(PlainFormat, PunctuationNeverClosesUpAcrossASubdocumentsEdge) {
 // The page starts a new line where the layout changes inside a paragraph;
 // the words on either side stay two words, and no space is added where
 // there is one or where the line has not begun.
-TEST(PlainFormat, AChangeOfLayoutSetsTheWordsOnEitherSideApart) {
+TEST(PlainWriter, AChangeOfLayoutSetsTheWordsOnEitherSideApart) {
   ParagraphFormat centred;
   centred.alignment = Alignment::Centre;
-  const std::string text = plainOf([&](PlainFormat &p) {
+  const std::string text = plainOf([&](PlainWriter &p) {
     p.beginParagraph({});
     p.changeFormat(centred);
     p.text("Title", 0);

@@ -13,9 +13,9 @@
 
 namespace m11view {
 
-class PlainFormat final : public DocumentHandler {
+class PlainWriter final : public DocumentHandler {
  public:
-  explicit PlainFormat(OutputBuffer &out) : out_(out) {}
+  explicit PlainWriter(OutputBuffer &out) : out_(out) {}
 
   void endDocument(const DocumentEnd &) override { out_.flushIfFull(); }
   void beginParagraph(const ParagraphFormat &) override { paragraphHasOutput_ = false; }

@@ -1,4 +1,4 @@
-#include "html_format.h"
+#include "html_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -252,7 +252,7 @@ void appendEscaped(std::string &out, std::string_view text) {
   }
 }
 
-void HtmlFormat::beginDocument(const DocumentInfo &info) {
+void HtmlWriter::beginDocument(const DocumentInfo &info) {
   PageBuilder::beginDocument(info);
   std::string &o = out_.text();
   o.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
@@ -274,7 +274,7 @@ void HtmlFormat::beginDocument(const DocumentInfo &info) {
   o.append("\">\n");
 }
 
-void HtmlFormat::endDocument(const DocumentEnd &end) {
+void HtmlWriter::endDocument(const DocumentEnd &end) {
   PageBuilder::endDocument(end);
   out_.append("</main>\n</body>\n</html>\n");
 }
@@ -288,7 +288,7 @@ void appendHtmlLine(std::string &o, const std::vector<Cell> &line, std::string_v
   o.append("</div>\n");
 }
 
-void HtmlFormat::writeSegment(const Segment &segment) {
+void HtmlWriter::writeSegment(const Segment &segment) {
   std::string &o = out_.text();
   o.append("<div class=\"para ").append(alignmentClass(segment.format->alignment));
   if (segment.blankLinesAfterEachLine > 0) {
@@ -302,25 +302,25 @@ void HtmlFormat::writeSegment(const Segment &segment) {
 
 // The block's marker lines are the text page's, in the same columns, so
 // that the block's text lines up with the body around it.
-void HtmlFormat::writeBlockBegin(int32_t kind, int32_t variant, int column) {
+void HtmlWriter::writeBlockBegin(int32_t kind, int32_t variant, int column) {
   std::string &o = out_.text();
   o.append("<section class=\"block ").append(subdocumentClass(kind)).append("\">\n");
   writeMarker(column, blockBeginMarker(kind, variant));
 }
 
-void HtmlFormat::writeBlockEnd(int32_t kind, int32_t variant, int column) {
+void HtmlWriter::writeBlockEnd(int32_t kind, int32_t variant, int column) {
   writeMarker(column, blockEndMarker(kind, variant));
   out_.append("</section>\n");
 }
 
-void HtmlFormat::writeMarker(int column, std::string_view marker) {
+void HtmlWriter::writeMarker(int column, std::string_view marker) {
   std::string &o = out_.text();
   o.append("<div class=\"l label\">").append(static_cast<size_t>(column), ' ');
   appendEscaped(o, marker);
   o.append("</div>\n");
 }
 
-void HtmlFormat::writePageBreak() { out_.append("<div class=\"page-break\"></div>\n"); }
+void HtmlWriter::writePageBreak() { out_.append("<div class=\"page-break\"></div>\n"); }
 
 namespace {
 
@@ -345,7 +345,7 @@ size_t widestLine(const Sheet &sheet) {
 
 // A sheet whose lines run past the paper's edge (a text area wider than the
 // paper) is scaled down to fit, as a printer would.
-void HtmlFormat::writeSheet(const Sheet &sheet) {
+void HtmlWriter::writeSheet(const Sheet &sheet) {
   std::string &o = out_.text();
   o.append("<section class=\"sheet\" aria-label=\"Page ").append(std::to_string(sheet.number));
   o.append("\"");

@@ -10,9 +10,9 @@
 
 namespace m11view {
 
-class HtmlFormat final : public PageBuilder {
+class HtmlWriter final : public PageBuilder {
  public:
-  HtmlFormat(OutputBuffer &out, PageSettings settings)
+  HtmlWriter(OutputBuffer &out, PageSettings settings)
       : PageBuilder(std::move(settings)), out_(out) {}
 
   void beginDocument(const DocumentInfo &info) override;

@@ -1,4 +1,4 @@
-#include "odt_flat_format.h"
+#include "flat_odt_writer.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -18,9 +18,9 @@ const char *sourceDateEpoch() {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-class FlatOdtFormat final : public OdtModelBuilder {
+class FlatOdtWriter final : public OdtModelBuilder {
  public:
-  FlatOdtFormat(OutputBuffer &out, const Paper &paper) : out_(out), paper_(paper) {
+  FlatOdtWriter(OutputBuffer &out, const Paper &paper) : out_(out), paper_(paper) {
     packageTime(sourceDateEpoch(), time_, failure_);
   }
 
@@ -56,8 +56,8 @@ class FlatOdtFormat final : public OdtModelBuilder {
 
 }  // namespace
 
-std::unique_ptr<DocumentHandler> makeFlatOdtFormat(OutputBuffer &out, const Paper &paper) {
-  return std::make_unique<FlatOdtFormat>(out, paper);
+std::unique_ptr<DocumentHandler> makeFlatOdtWriter(OutputBuffer &out, const Paper &paper) {
+  return std::make_unique<FlatOdtWriter>(out, paper);
 }
 
 }  // namespace m11view

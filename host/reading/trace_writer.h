@@ -13,10 +13,10 @@
 
 namespace m11view {
 
-class TraceFormat {
+class TraceWriter {
  public:
   // `answers`: one digit per SignalBreak, in order; 0 after the last.
-  TraceFormat(OutputBuffer &out, std::string answers)
+  TraceWriter(OutputBuffer &out, std::string answers)
       : out_{out}, lines_(out_), answers_(std::move(answers)) {}
 
   void enterEntryPoint(const char *name);
