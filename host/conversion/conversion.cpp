@@ -28,30 +28,30 @@ FormatVerdict judgeFormat(HostBlockFile &file) {
 
 namespace {
 
-// Decodes `file` into the chosen view. False with `error` set when the
-// filter could not be set up or the view could not make its output;
+// Decodes `file` into the chosen output. False with `error` set when the
+// filter could not be set up or the writer could not make its output;
 // `cutOff` is set once the document was decoded and found cut off.
 bool decodeInto(const FilterLibrary &filter, const Options &options, HostBlockFile &file,
                 const DocumentInfo &info, OutputBuffer &out, DocumentHandler *watcher,
                 std::optional<CutOff> &cutOff,
                 std::string &error) {
-  const OutputKind &kind = outputKind(options.format);
+  const OutputKind &kind = outputKind(options.output);
   if (kind.makeWriter == nullptr) {
     TraceWriter trace(out, options.answers);
     if (!driveStream(filter.entries(), file, trace, error)) return false;
     cutOff = findCutOff(file, info.looksLikeDocument, trace.endWatch());
     return true;
   }
-  const auto view = kind.makeWriter(options, out);
+  const auto writer = kind.makeWriter(options, out);
   DocumentEnd end;
   if (watcher != nullptr) {
-    DocumentTee tee(*view, *watcher);
+    DocumentTee tee(*writer, *watcher);
     if (!readDocument(filter.entries(), file, info, tee, error, &end)) return false;
-  } else if (!readDocument(filter.entries(), file, info, *view, error, &end)) {
+  } else if (!readDocument(filter.entries(), file, info, *writer, error, &end)) {
     return false;
   }
   cutOff = std::move(end.cutOff);
-  error = view->failure();
+  error = writer->failure();
   return error.empty();
 }
 
@@ -65,7 +65,7 @@ void convertOpened(const FilterLibrary &filter, const Options &options, const st
                    ConversionResult &result, DocumentHandler *watcher) {
   // The ODT writers hold the whole document in memory: a document over
   // the limit is refused before any of it is decoded.
-  if (outputKind(options.format).holdsDocument) {
+  if (outputKind(options.output).holdsDocument) {
     // A stream is read ahead just past the limit to tell whether it is over.
     readAhead(file, options.maxOdtBytes + 1);
     const std::string refusal = odtSizeRefusal(file.size, file.ended, options.maxOdtBytes);

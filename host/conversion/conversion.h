@@ -23,7 +23,7 @@ enum class Problem {
   NotADocument,  // the format check's verdict (an error with --strict)
   ShortFile,     // shorter than a document's header
   TooLarge,      // over the ODT size limit
-  Conversion,    // the filter could not be set up, or the view could not make its output
+  Conversion,    // the filter could not be set up, or the writer could not make its output
   ReadError,     // reading failed, or a stream could not be kept
   Truncated,     // only the first 4 GiB were read
   CutOff,        // the document ends before its last record or paragraph does
@@ -60,7 +60,7 @@ void addError(ConversionResult &result, const std::string &input, const std::str
 
 // The conversion of an opened input into `out`: the conversion library's
 // every call to convert comes here.
-// `watcher`, when given, sees the document's events as the view does
+// `watcher`, when given, sees the document's events as the writer does
 // (none with the trace, which reads no events).
 void convertOpened(const FilterLibrary &filter, const Options &options, const std::string &input,
                    const std::string &title, HostBlockFile &file, OutputBuffer &out,

@@ -14,12 +14,14 @@ namespace m11view {
 // every byte of text.
 inline constexpr uint64_t kDefaultMaxOdtBytes = 64ull * 1024 * 1024;
 
-enum class Format { Text, Plain, Html, Trace, Odt, Json, Fodt };
+// The outputs a document is converted to; what each one is, is said by
+// its descriptor (output_kinds.h).
+enum class Output { Text, Plain, Html, Trace, Odt, Json, Fodt };
 
 // The settings of one conversion. Which documents, where their outputs go
 // and how a batch runs are the program's (program/cli_options.h).
 struct Options {
-  Format format = Format::Text;
+  Output output = Output::Text;
   std::string answers;           // the trace's answers to the filter's breaks
   bool showCodes = false;        // text, HTML: embedded commands shown
   bool strict = false;           // a file that is no document fails

@@ -40,29 +40,29 @@ std::unique_ptr<DocumentHandler> makeJson(const Options &, OutputBuffer &out) {
   return makeJsonWriter(out);
 }
 
-// In the order of the Format enum.
+// In the order of the Output enum.
 constexpr std::array<OutputKind, 7> kOutputKinds{{
-    {Format::Text, "text", "txt", {}, false, false, false, false, makeText},
-    {Format::Plain, "plain", "plain.txt", {}, false, false, false, false, makePlain},
-    {Format::Html, "html", "html", "an HTML page", false, false, false, false, makeHtml},
-    {Format::Trace, "trace", "trace", {}, false, false, false, false, nullptr},
-    {Format::Odt, "odt", "odt", "an ODT package", false, true, true, true, makeOdt},
-    {Format::Json, "json", "jsonl", {}, true, false, false, false, makeJson},
-    {Format::Fodt, "fodt", "fodt", "a flat ODT file", false, false, true, false, makeFodt},
+    {Output::Text, "text", "txt", {}, false, false, false, false, makeText},
+    {Output::Plain, "plain", "plain.txt", {}, false, false, false, false, makePlain},
+    {Output::Html, "html", "html", "an HTML page", false, false, false, false, makeHtml},
+    {Output::Trace, "trace", "trace", {}, false, false, false, false, nullptr},
+    {Output::Odt, "odt", "odt", "an ODT package", false, true, true, true, makeOdt},
+    {Output::Json, "json", "jsonl", {}, true, false, false, false, makeJson},
+    {Output::Fodt, "fodt", "fodt", "a flat ODT file", false, false, true, false, makeFodt},
 }};
 
 constexpr bool inEnumOrder() {
   for (size_t i = 0; i < kOutputKinds.size(); ++i) {
-    if (static_cast<size_t>(kOutputKinds[i].format) != i) return false;
+    if (static_cast<size_t>(kOutputKinds[i].output) != i) return false;
   }
   return true;
 }
-static_assert(inEnumOrder(), "kOutputKinds is indexed by Format");
+static_assert(inEnumOrder(), "kOutputKinds is indexed by Output");
 
 }  // namespace
 
-const OutputKind &outputKind(Format format) {
-  return kOutputKinds[static_cast<size_t>(format)];
+const OutputKind &outputKind(Output output) {
+  return kOutputKinds[static_cast<size_t>(output)];
 }
 
 const OutputKind *outputKindNamed(std::string_view name) {

@@ -16,7 +16,7 @@
 namespace m11view {
 
 struct OutputKind {
-  Format format;
+  Output output;
   std::string_view name;       // as --format names it
   const char *extension;       // of its files in a directory: txt, html, odt...
   // What one file of this output is, when it holds one document and two in
@@ -42,8 +42,8 @@ struct OutputKind {
   std::unique_ptr<DocumentHandler> (*makeWriter)(const Options &options, OutputBuffer &out);
 };
 
-// The descriptor of `format`.
-const OutputKind &outputKind(Format format);
+// The descriptor of `output`.
+const OutputKind &outputKind(Output output);
 
 // The output that --format=`name` names, or null.
 const OutputKind *outputKindNamed(std::string_view name);

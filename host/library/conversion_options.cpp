@@ -41,20 +41,20 @@ std::string text(const char *s) { return s != nullptr ? s : ""; }
 }  // namespace
 
 // The interface's outputs are numbered as the conversion's.
-static_assert(static_cast<int>(M11_OUTPUT_TEXT) == static_cast<int>(m11view::Format::Text) &&
-              static_cast<int>(M11_OUTPUT_PLAIN) == static_cast<int>(m11view::Format::Plain) &&
-              static_cast<int>(M11_OUTPUT_HTML) == static_cast<int>(m11view::Format::Html) &&
-              static_cast<int>(M11_OUTPUT_TRACE) == static_cast<int>(m11view::Format::Trace) &&
-              static_cast<int>(M11_OUTPUT_ODT) == static_cast<int>(m11view::Format::Odt) &&
-              static_cast<int>(M11_OUTPUT_JSON) == static_cast<int>(m11view::Format::Json) &&
-              static_cast<int>(M11_OUTPUT_FODT) == static_cast<int>(m11view::Format::Fodt));
+static_assert(static_cast<int>(M11_OUTPUT_TEXT) == static_cast<int>(m11view::Output::Text) &&
+              static_cast<int>(M11_OUTPUT_PLAIN) == static_cast<int>(m11view::Output::Plain) &&
+              static_cast<int>(M11_OUTPUT_HTML) == static_cast<int>(m11view::Output::Html) &&
+              static_cast<int>(M11_OUTPUT_TRACE) == static_cast<int>(m11view::Output::Trace) &&
+              static_cast<int>(M11_OUTPUT_ODT) == static_cast<int>(m11view::Output::Odt) &&
+              static_cast<int>(M11_OUTPUT_JSON) == static_cast<int>(m11view::Output::Json) &&
+              static_cast<int>(M11_OUTPUT_FODT) == static_cast<int>(m11view::Output::Fodt));
 
-bool formatOf(m11_output output, m11view::Format &format) {
+bool outputOf(m11_output output, m11view::Output &converted) {
   const int value = static_cast<int>(output);
   if (value < static_cast<int>(M11_OUTPUT_TEXT) || value > static_cast<int>(M11_OUTPUT_FODT)) {
     return false;
   }
-  format = static_cast<m11view::Format>(value);
+  converted = static_cast<m11view::Output>(value);
   return true;
 }
 
@@ -67,7 +67,7 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
   }
   const m11_options o = optionsWithDefaults(caller);
   m11view::Options &options = settings.options;
-  if (!formatOf(o.output, options.format)) {
+  if (!outputOf(o.output, options.output)) {
     error = "unknown output " + std::to_string(static_cast<int>(o.output));
     return false;
   }

@@ -26,6 +26,6 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
 
 // The conversion's own value of an output of the interface; false for a
 // value this version does not know.
-bool formatOf(m11_output output, m11view::Format &format);
+bool outputOf(m11_output output, m11view::Output &converted);
 
 }  // namespace m11convert

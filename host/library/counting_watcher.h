@@ -1,6 +1,6 @@
 // Counts what the JSON Lines summary counts, by the same counter and on the
-// same events as the JSON view, whatever the output: it looks on beside
-// the view (document_tee.h).
+// same events as the JSON writer, whatever the output: it looks on beside
+// the writer (document_tee.h).
 #pragma once
 
 #include "document_handler.h"

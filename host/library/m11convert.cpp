@@ -113,7 +113,7 @@ void convertDocument(m11_document *document, const m11_options *options, Report 
   m11convert::CountingWatcher watcher;
   // The trace reads no events, so there is nothing to count.
   const bool counting =
-      settings.count && m11view::outputKind(settings.options.format).makeWriter != nullptr;
+      settings.count && m11view::outputKind(settings.options.output).makeWriter != nullptr;
   write([&](m11view::OutputBuffer &out, const std::string &outputName) {
     m11view::ConversionResult converted;
     m11view::convertOpened(document->filter, settings.options, document->input, title, file, out,
@@ -197,11 +197,11 @@ M11_API m11_code m11_check_options(const m11_options *options, m11_result *resul
 }
 
 M11_API m11_code m11_describe_output(m11_output output, m11_output_info *info) {
-  m11view::Format format{};
-  if (info == nullptr || !m11convert::sizeIsValid(info) || !m11convert::formatOf(output, format)) {
+  m11view::Output converted{};
+  if (info == nullptr || !m11convert::sizeIsValid(info) || !m11convert::outputOf(output, converted)) {
     return M11_ERROR_ARGUMENT;
   }
-  const m11view::OutputKind &kind = m11view::outputKind(format);
+  const m11view::OutputKind &kind = m11view::outputKind(converted);
   m11_output_info described;
   m11_output_info_init(&described);
   // The descriptors' names are literals, so their views end in a NUL.
@@ -229,7 +229,7 @@ M11_API m11_code m11_output_named(const char *name, m11_output *output) {
   if (name == nullptr || output == nullptr) return M11_ERROR_ARGUMENT;
   const m11view::OutputKind *kind = m11view::outputKindNamed(name);
   if (kind == nullptr) return M11_ERROR_ARGUMENT;
-  *output = static_cast<m11_output>(kind->format);
+  *output = static_cast<m11_output>(kind->output);
   return M11_OK;
 }
 
