@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,15 +35,17 @@ struct Word {
   size_t hyphenCount;
 };
 
+// The two ways of laying out a text: from its cells, for text of words
+// only (ParagraphText::wordsOnly), or word by word, for any text.
+enum class Way : bool { FromCells, WordByWord };
+
 // Lays out one segment line by line: words are placed greedily between the
 // line's start column and the right edge, and each finished line is aligned.
 class LineLayout {
  public:
-  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph, LineStore *store,
-             WordsOnlyLayout wordsOnly)
+  LineLayout(const ParagraphFormat &format, bool firstLineOfParagraph, LineStore *store)
       : format_(format),
         store_(store),
-        wordsOnly_(wordsOnly),
         alignment_(format.alignment),
         margin_(leftMarginColumn(format)),
         rightEdge_(columnOf(format.marginRight) - columnOf(std::max(format.indentRight, 0))),
@@ -57,13 +58,24 @@ class LineLayout {
     keepLeadingSpaces_ = firstLineOfParagraph;
   }
 
-  std::vector<std::vector<Cell>> run(const ParagraphText &text) {
+  // Each way is a function of its own, so that the word loop is compiled
+  // apart from the rest and keeps its registers to itself.
+  std::vector<std::vector<Cell>> run(const ParagraphText &text, Way way) {
+    return way == Way::FromCells ? runFromCells(text) : runWordByWord(text);
+  }
+
+ private:
+  // Text of words only, from its cells.
+  std::vector<std::vector<Cell>> runFromCells(const ParagraphText &text) {
     text_ = &text;
-    if (text.wordsOnly() && wordsOnly_ == WordsOnlyLayout::FromCells) {
-      runWordsOnly(text.cells().data(), text.cells().size());
-      finishLine(true);
-      return std::move(lines_);
-    }
+    runWordsOnly(text.cells().data(), text.cells().size());
+    finishLine(true);
+    return std::move(lines_);
+  }
+
+  // Any text, token by token.
+  std::vector<std::vector<Cell>> runWordByWord(const ParagraphText &text) {
+    text_ = &text;
     tokens_ = &text.tokens();
     hyphens_ = text.hyphens().data();
     const std::vector<Token> &tokens = *tokens_;
@@ -82,7 +94,6 @@ class LineLayout {
     return std::move(lines_);
   }
 
- private:
   int right() const { return std::max(rightEdge_, lineStart_ + 1); }
 
   // An indent starts the line no further right than the last column of the
@@ -170,8 +181,8 @@ class LineLayout {
   // placing the words one by one makes. The spaces' cells are gathered for
   // it, and the split into tokens is left to the text that needs it, since
   // most paragraphs are words only (doc/performance.md, the line layout).
-  // Out of line, so that the word loop of run() keeps its vector inserts
-  // inline.
+  // Out of line, so that the word loop of runWordByWord() keeps its vector
+  // inserts inline.
   [[gnu::noinline]] void runWordsOnly(const Cell *cells, size_t end) {
     const auto isBreak = [cells](size_t at) { return isBreakingSpace(cells[at]); };
     const auto skipSpaces = [&](size_t at) {
@@ -463,7 +474,6 @@ class LineLayout {
 
   const ParagraphFormat &format_;
   LineStore *store_;
-  WordsOnlyLayout wordsOnly_;
   const ParagraphText *text_ = nullptr;
   const std::vector<Token> *tokens_ = nullptr;  // of text_, once split
   const uint32_t *hyphens_ = nullptr;
@@ -481,6 +491,21 @@ class LineLayout {
   size_t contentStart_ = 0;  // the line's first cell of text, leader or mark
   bool hasContent_ = false, alignedTab_ = false, keepLeadingSpaces_ = false;
 };
+
+// Lays out `text` with `format` in the way given.
+Segment layOut(const ParagraphText &text, const ParagraphFormat &format, bool firstLineOfParagraph,
+               std::string_view pageNumber, LineStore *store, Way way) {
+  Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
+  LineLayout layout(format, firstLineOfParagraph, store);
+  // Outside the pages the placeholder is what shows, so the text is laid
+  // out as it stands.
+  if (!text.hasPageNumber() || pageNumber == kPageNumberPlaceholder) {
+    segment.lines = layout.run(text, way);
+  } else {
+    segment.lines = layout.run(text.withPageNumber(pageNumber), way);
+  }
+  return segment;
+}
 
 }  // namespace
 
@@ -552,26 +577,17 @@ int leftMarginColumn(const ParagraphFormat &format) { return columnOf(format.mar
 
 Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
                       bool firstLineOfParagraph, std::string_view pageNumber,
-                      LineStore *store, WordsOnlyLayout wordsOnly) {
-  Segment segment{&format, {}, blankLinesFor(format.lineSpacing)};
-  LineLayout layout(format, firstLineOfParagraph, store, wordsOnly);
-  // Outside the pages the placeholder is what shows, so the text is laid
-  // out as it stands.
-  if (!text.hasPageNumber() || pageNumber == kPageNumberPlaceholder) {
-    segment.lines = layout.run(text);
-  } else {
-    segment.lines = layout.run(text.withPageNumber(pageNumber));
+                      LineStore *store) {
+  if (!text.wordsOnly()) {
+    return layoutWordByWord(text, format, firstLineOfParagraph, pageNumber, store);
   }
-#if defined(M11VIEW_CHECK_WORDS_ONLY_LAYOUT)
-  // Fuzz builds: the lines laid out from the cells must be those of the
-  // word-by-word layout, whatever the document.
-  if (text.wordsOnly() && wordsOnly == WordsOnlyLayout::FromCells &&
-      layoutSegment(text, format, firstLineOfParagraph, pageNumber, nullptr, WordsOnlyLayout::ByWords)
-              .lines != segment.lines) {
-    std::abort();
-  }
-#endif
-  return segment;
+  return layOut(text, format, firstLineOfParagraph, pageNumber, store, Way::FromCells);
+}
+
+Segment layoutWordByWord(const ParagraphText &text, const ParagraphFormat &format,
+                         bool firstLineOfParagraph, std::string_view pageNumber,
+                         LineStore *store) {
+  return layOut(text, format, firstLineOfParagraph, pageNumber, store, Way::WordByWord);
 }
 
 namespace {

@@ -225,19 +225,20 @@ class LineStore {
   std::vector<std::vector<Cell>> spare_;
 };
 
-// How text of words only (ParagraphText::wordsOnly) is laid out: from its
-// cells, a line at a time, or word by word as any other text. Both give
-// the same lines; the second is there to show it.
-enum class WordsOnlyLayout : bool { FromCells, ByWords };
-
 // Lays out `text` with `format`. `firstLineOfParagraph` chooses the first
 // line's own indent for the first line; every page number of the text shows
 // `pageNumber` (unused when the text has none). The lines are built in the
-// room of `store`'s lines, when one is given.
+// room of `store`'s lines, when one is given. Text of words only
+// (ParagraphText::wordsOnly) is laid out from its cells, a line at a time,
+// into the lines that layoutWordByWord makes of it; any other text word
+// by word.
 Segment layoutSegment(const ParagraphText &text, const ParagraphFormat &format,
                       bool firstLineOfParagraph, std::string_view pageNumber,
-                      LineStore *store = nullptr,
-                      WordsOnlyLayout wordsOnly = WordsOnlyLayout::FromCells);
+                      LineStore *store = nullptr);
+// The same, word by word, whatever the text holds.
+Segment layoutWordByWord(const ParagraphText &text, const ParagraphFormat &format,
+                         bool firstLineOfParagraph, std::string_view pageNumber,
+                         LineStore *store = nullptr);
 
 // Whether `line` holds the digits of a page-number field.
 bool hasPageNumber(const std::vector<Cell> &line);

@@ -1,8 +1,8 @@
 // Text of nothing but words and spaces is laid out from its cells, a line
 // at a time, instead of word by word. The lines must be exactly those the
 // word-by-word layout makes, whatever the words, their looks, the runs the
-// text came in and the paragraph's format: the two are compared over many
-// generated paragraphs.
+// text came in and the paragraph's format: layoutSegment and
+// layoutWordByWord are compared over many generated paragraphs.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,7 +21,6 @@ using m11view::CellKind;
 using m11view::ParagraphFormat;
 using m11view::ParagraphText;
 using m11view::Segment;
-using m11view::WordsOnlyLayout;
 
 constexpr int32_t kColumn = 144;
 
@@ -43,11 +42,6 @@ ParagraphText gather(const std::vector<TextRun> &runs) {
     }
   }
   return text;
-}
-
-Segment layOut(const ParagraphText &text, const ParagraphFormat &format, bool firstLine,
-               std::string_view pageNumber, WordsOnlyLayout how) {
-  return m11view::layoutSegment(text, format, firstLine, pageNumber, nullptr, how);
 }
 
 std::string describe(const std::vector<TextRun> &runs) {
@@ -158,8 +152,8 @@ TEST(WordsOnlyLayout, GivesTheLinesOfTheWordByWordLayout) {
     const std::string_view pageNumber = kPageNumbers[i % std::size(kPageNumbers)];
     const ParagraphText text = gather(runs);
     ASSERT_TRUE(text.wordsOnly()) << describe(runs);
-    const Segment fromCells = layOut(text, format, firstLine, pageNumber, WordsOnlyLayout::FromCells);
-    const Segment byWords = layOut(text, format, firstLine, pageNumber, WordsOnlyLayout::ByWords);
+    const Segment fromCells = m11view::layoutSegment(text, format, firstLine, pageNumber);
+    const Segment byWords = m11view::layoutWordByWord(text, format, firstLine, pageNumber);
     ASSERT_EQ(fromCells.lines, byWords.lines)
         << "paragraph " << i << ": " << describe(runs) << "\nalignment "
         << static_cast<int>(format.alignment) << ", margins " << format.marginLeft / kColumn << "-"
