@@ -25,7 +25,7 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
                            std::string &error);
 
 // The conversion's own value of an output of the interface; false for a
-// value this version does not know.
-bool formatOf(m11_output output, m11view::Format &format);
+// value this version does not know (any int a C caller put there).
+bool formatOf(const m11_output &output, m11view::Format &format);
 
 }  // namespace m11convert

@@ -563,6 +563,15 @@ TEST_F(LibraryTest, VersionsAreTheLibrarysAndTheHeaders) {
 
 // ---- interface 3: the options checked, the outputs described -------------------------
 
+// An enum of the interface holding any int, as a C caller may put there
+// (a cast in C++ to a value that names no enumerator would be undefined).
+template <typename Enum>
+Enum holding(int value) {
+  Enum e;
+  std::memcpy(&e, &value, sizeof e);
+  return e;
+}
+
 // The first line of `text`, with its newline.
 std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n') + 1); }
 
@@ -617,7 +626,10 @@ TEST_F(LibraryTest, CheckOptionsTakesWhatM11viewTakesAndRefusesTheRestInItsWords
        {"--format=trace", "--answers=1x0"}, "--answers takes digits only, one per SignalBreak"},
       {"an unknown output", [](m11_options &o) { o.output = static_cast<m11_output>(7); }, {},
        "unknown output 7"},
-      {"an unknown paper", [](m11_options &o) { o.paper = static_cast<m11_paper>(2); }, {},
+      {"an output far out of range",
+       [](m11_options &o) { o.output = holding<m11_output>(-1); }, {},
+       "unknown output -1"},
+      {"an unknown paper", [](m11_options &o) { o.paper = holding<m11_paper>(2); }, {},
        "unknown paper 2"},
       {"a struct_size smaller than itself", [](m11_options &o) { o.struct_size = 2; }, {},
        "the options' struct_size is smaller than the field itself"},
@@ -788,7 +800,7 @@ TEST_F(LibraryTest, DescribeOutputRefusesWhatItDoesNotKnowAndFillsOnlyTheCallers
     SCOPED_TRACE(value);
     m11_output_info info;
     m11_output_info_init(&info);
-    EXPECT_EQ(m11_describe_output(static_cast<m11_output>(value), &info), M11_ERROR_ARGUMENT);
+    EXPECT_EQ(m11_describe_output(holding<m11_output>(value), &info), M11_ERROR_ARGUMENT);
     EXPECT_EQ(info.name, nullptr);
   }
   EXPECT_EQ(m11_describe_output(M11_OUTPUT_TEXT, nullptr), M11_ERROR_ARGUMENT);
@@ -813,7 +825,7 @@ TEST_F(LibraryTest, DescribeOutputRefusesWhatItDoesNotKnowAndFillsOnlyTheCallers
 TEST_F(LibraryTest, OutputNamedTakesEveryFormatNameAndNoOther) {
   for (const OutputKind &kind : kOutputs) {
     SCOPED_TRACE(kind.format);
-    m11_output output = static_cast<m11_output>(-1);
+    m11_output output = holding<m11_output>(-1);
     EXPECT_EQ(m11_output_named(kind.format, &output), M11_OK);
     EXPECT_EQ(output, kind.output);
   }
