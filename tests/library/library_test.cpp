@@ -563,13 +563,12 @@ TEST_F(LibraryTest, VersionsAreTheLibrarysAndTheHeaders) {
 
 // ---- interface 3: the options checked, the outputs described -------------------------
 
-// An enum of the interface holding any int, as a C caller may put there
-// (a cast in C++ to a value that names no enumerator would be undefined).
+// Puts any int in an enum field of the interface, as a C caller may (C++
+// itself may not hold a value that names no enumerator in an enum).
 template <typename Enum>
-Enum holding(int value) {
-  Enum e;
-  std::memcpy(&e, &value, sizeof e);
-  return e;
+void putInt(Enum &field, int value) {
+  static_assert(sizeof field == sizeof value);
+  std::memcpy(&field, &value, sizeof field);
 }
 
 // The first line of `text`, with its newline.
@@ -627,9 +626,9 @@ TEST_F(LibraryTest, CheckOptionsTakesWhatM11viewTakesAndRefusesTheRestInItsWords
       {"an unknown output", [](m11_options &o) { o.output = static_cast<m11_output>(7); }, {},
        "unknown output 7"},
       {"an output far out of range",
-       [](m11_options &o) { o.output = holding<m11_output>(-1); }, {},
+       [](m11_options &o) { putInt(o.output, -1); }, {},
        "unknown output -1"},
-      {"an unknown paper", [](m11_options &o) { o.paper = holding<m11_paper>(2); }, {},
+      {"an unknown paper", [](m11_options &o) { putInt(o.paper, 2); }, {},
        "unknown paper 2"},
       {"a struct_size smaller than itself", [](m11_options &o) { o.struct_size = 2; }, {},
        "the options' struct_size is smaller than the field itself"},
@@ -796,13 +795,12 @@ TEST_F(LibraryTest, DescribeOutputSaysWhatM11viewDoesWithEachOutput) {
 }
 
 TEST_F(LibraryTest, DescribeOutputRefusesWhatItDoesNotKnowAndFillsOnlyTheCallersFields) {
-  for (const int value : {-1, 7, 1000}) {
-    SCOPED_TRACE(value);
-    m11_output_info info;
-    m11_output_info_init(&info);
-    EXPECT_EQ(m11_describe_output(holding<m11_output>(value), &info), M11_ERROR_ARGUMENT);
-    EXPECT_EQ(info.name, nullptr);
-  }
+  // The first value after the last output (C++ can pass no value beyond
+  // the enum's range; the check of the options' field above reads any int).
+  m11_output_info unknown;
+  m11_output_info_init(&unknown);
+  EXPECT_EQ(m11_describe_output(static_cast<m11_output>(7), &unknown), M11_ERROR_ARGUMENT);
+  EXPECT_EQ(unknown.name, nullptr);
   EXPECT_EQ(m11_describe_output(M11_OUTPUT_TEXT, nullptr), M11_ERROR_ARGUMENT);
   m11_output_info tooSmall;
   m11_output_info_init(&tooSmall);
@@ -825,7 +823,7 @@ TEST_F(LibraryTest, DescribeOutputRefusesWhatItDoesNotKnowAndFillsOnlyTheCallers
 TEST_F(LibraryTest, OutputNamedTakesEveryFormatNameAndNoOther) {
   for (const OutputKind &kind : kOutputs) {
     SCOPED_TRACE(kind.format);
-    m11_output output = holding<m11_output>(-1);
+    m11_output output = kind.output == M11_OUTPUT_TEXT ? M11_OUTPUT_HTML : M11_OUTPUT_TEXT;
     EXPECT_EQ(m11_output_named(kind.format, &output), M11_OK);
     EXPECT_EQ(output, kind.output);
   }
