@@ -1,5 +1,7 @@
 #include "conversion_options.h"
 
+#include <cstring>
+
 #include "option_rules.h"
 #include "paper.h"
 #include "sized_struct.h"
@@ -28,12 +30,27 @@ m11_options optionsWithDefaults(const m11_options *caller) {
   return o;
 }
 
-bool paperOf(m11_paper paper, m11view::Paper &out) {
-  switch (paper) {
-    case M11_PAPER_LETTER: out = m11view::kLetter; return true;
-    case M11_PAPER_A4: out = m11view::kA4; return true;
+// The int that a C caller put in an enum of the interface, read as its
+// bytes: a C enum holds any int, and loading a value that names no
+// enumerator as the enum type itself is undefined in C++.
+template <typename Enum>
+int rawValueOf(const Enum &value) {
+  static_assert(sizeof(Enum) == sizeof(int), "the interface's enums are ints in C");
+  int raw = 0;
+  std::memcpy(&raw, &value, sizeof raw);
+  return raw;
+}
+
+bool paperOf(const m11_paper &paper, m11view::Paper &out) {
+  const auto raw = rawValueOf(paper);
+  if (raw == M11_PAPER_LETTER) {
+    out = m11view::kLetter;
+  } else if (raw == M11_PAPER_A4) {
+    out = m11view::kA4;
+  } else {
+    return false;
   }
-  return false;
+  return true;
 }
 
 std::string text(const char *s) { return s != nullptr ? s : ""; }
@@ -49,8 +66,8 @@ static_assert(static_cast<int>(M11_OUTPUT_TEXT) == static_cast<int>(m11view::Out
               static_cast<int>(M11_OUTPUT_JSON) == static_cast<int>(m11view::Output::Json) &&
               static_cast<int>(M11_OUTPUT_FODT) == static_cast<int>(m11view::Output::Fodt));
 
-bool outputOf(m11_output output, m11view::Output &converted) {
-  const int value = static_cast<int>(output);
+bool outputOf(const m11_output &output, m11view::Output &converted) {
+  const auto value = rawValueOf(output);
   if (value < static_cast<int>(M11_OUTPUT_TEXT) || value > static_cast<int>(M11_OUTPUT_FODT)) {
     return false;
   }
@@ -68,11 +85,11 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
   const m11_options o = optionsWithDefaults(caller);
   m11view::Options &options = settings.options;
   if (!outputOf(o.output, options.output)) {
-    error = "unknown output " + std::to_string(static_cast<int>(o.output));
+    error = "unknown output " + std::to_string(rawValueOf(o.output));
     return false;
   }
   if (!paperOf(o.paper, options.paper)) {
-    error = "unknown paper " + std::to_string(static_cast<int>(o.paper));
+    error = "unknown paper " + std::to_string(rawValueOf(o.paper));
     return false;
   }
   if (o.page_length != M11_PAGE_LENGTH_OF_PAPER && !m11view::isPageLength(o.page_length)) {
@@ -86,7 +103,7 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
     return false;
   }
   // The answers are the trace's; the other outputs have no breaks to answer.
-  if (o.output == M11_OUTPUT_TRACE) {
+  if (options.output == m11view::Output::Trace) {
     if (!m11view::isAnswers(text(o.answers))) {
       error = m11view::answersRefusal();
       return false;

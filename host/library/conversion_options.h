@@ -25,7 +25,7 @@ bool readConversionOptions(const m11_options *caller, ConversionSettings &settin
                            std::string &error);
 
 // The conversion's own value of an output of the interface; false for a
-// value this version does not know.
-bool outputOf(m11_output output, m11view::Output &converted);
+// value this version does not know (any int a C caller put there).
+bool outputOf(const m11_output &output, m11view::Output &converted);
 
 }  // namespace m11convert

@@ -91,7 +91,8 @@ m11_code openDocument(const m11_open_options *options, m11_document **out, m11_r
 // output and calls the conversion it is given with it and the output's
 // name for messages; the conversion reports what happened and returns
 // whether it went well, for `write` to report what happens to the output
-// after it.
+// after it. `write` gets the name the caller gives the output too ("" for
+// none), for its own messages about the output.
 template <typename Write>
 void convertDocument(m11_document *document, const m11_options *options, Report &report,
                      Write write) {
@@ -124,7 +125,7 @@ void convertDocument(m11_document *document, const m11_options *options, Report 
     report.counted = counting && converted.shown;
     if (report.counted) report.counts = watcher.statistics();
     return converted.ok;
-  });
+  }, settings.outputName);
   report.bytesRead = file.size;
   report.inputSize = inputSizeOf(file);
   // The digest of part of the input is not the input's digest.
@@ -133,9 +134,11 @@ void convertDocument(m11_document *document, const m11_options *options, Report 
   }
 }
 
-// A message about the output file, as m11view words one.
-std::string outputFailure(const std::string &path, int error) {
-  return m11view::displayName(path) + ": " + m11view::errorText(error);
+// A message about the output, as m11view words one: the output called by
+// the caller's name for it when there is one, else by its own.
+std::string outputFailure(const std::string &callerName, const std::string &ownName, int error) {
+  const std::string &name = callerName.empty() ? ownName : callerName;
+  return m11view::displayName(name) + ": " + m11view::errorText(error);
 }
 
 }  // namespace
@@ -297,7 +300,7 @@ M11_API m11_code m11_convert_to_callback(m11_document *document, const m11_optio
                                          m11_write_fn write, void *user, m11_result *result) {
   return guarded(result, [&](Report &report) {
     if (write == nullptr) return report.error(M11_ERROR_ARGUMENT, "no write callback");
-    convertDocument(document, options, report, [&](auto convert) {
+    convertDocument(document, options, report, [&](auto convert, const std::string &) {
       m11convert::CallbackSink sink(write, user);
       m11view::OutputBuffer out(sink.sink());
       convert(out, "the write callback");
@@ -309,7 +312,7 @@ M11_API m11_code m11_convert_to_fd(m11_document *document, const m11_options *op
                                    m11_result *result) {
   return guarded(result, [&](Report &report) {
     if (fd < 0) return report.error(M11_ERROR_ARGUMENT, "a negative file descriptor");
-    convertDocument(document, options, report, [&](auto convert) {
+    convertDocument(document, options, report, [&](auto convert, const std::string &) {
       m11view::OutputBuffer out(fd);
       convert(out, "file descriptor " + std::to_string(fd));
     });
@@ -321,13 +324,13 @@ M11_API m11_code m11_convert_to_path(m11_document *document, const m11_options *
   return guarded(result, [&](Report &report) {
     if (path == nullptr || *path == '\0') return report.error(M11_ERROR_ARGUMENT, "no path");
     const std::string target = path;
-    convertDocument(document, options, report, [&](auto convert) {
+    convertDocument(document, options, report, [&](auto convert, const std::string &name) {
       // The file is made in the directory of its name and renamed into
       // place only once whole; until then it is removed on failure.
       m11view::TemporaryFile temp;
       int failure = 0;
       if (!temp.create(m11view::directoryOf(target), m11convert::newFileMode(), failure)) {
-        report.error(M11_ERROR_WRITE, outputFailure(target, failure));
+        report.error(M11_ERROR_WRITE, outputFailure(name, target, failure));
         return;
       }
       bool converted = false;
@@ -336,7 +339,7 @@ M11_API m11_code m11_convert_to_path(m11_document *document, const m11_options *
         converted = convert(out, target);
       }
       if (converted && !temp.commit(target, failure)) {
-        report.error(M11_ERROR_WRITE, outputFailure(target, failure));
+        report.error(M11_ERROR_WRITE, outputFailure(name, target, failure));
       }
     });
   });
@@ -349,16 +352,19 @@ M11_API m11_code m11_json_records(m11_document *document, const m11_options *opt
     if (options != nullptr && !m11convert::sizeIsValid(options)) {
       return report.error(M11_ERROR_ARGUMENT, "the options' struct_size is too small");
     }
-    // Only what bears on JSON Lines is taken; the output is theirs.
+    // Only what bears on JSON Lines is taken; the output is theirs, and a
+    // heading would be a record that is no JSON.
     m11_options json;
     m11_options_init(&json);
     if (options != nullptr) {
       m11convert::takeField(options, json, &m11_options::strict);
       m11convert::takeField(options, json, &m11_options::title);
       m11convert::takeField(options, json, &m11_options::count);
+      m11convert::takeField(options, json, &m11_options::output_name);
+      m11convert::takeField(options, json, &m11_options::digest);
     }
     json.output = M11_OUTPUT_JSON;
-    convertDocument(document, &json, report, [&](auto convert) {
+    convertDocument(document, &json, report, [&](auto convert, const std::string &name) {
       m11convert::RecordSink sink(record, user);
       bool converted = false;
       {
@@ -367,7 +373,7 @@ M11_API m11_code m11_json_records(m11_document *document, const m11_options *opt
       }
       if (converted) {
         if (const int failure = sink.finish(); failure != 0) {
-          report.error(M11_ERROR_WRITE, "the record callback: " + m11view::errorText(failure));
+          report.error(M11_ERROR_WRITE, outputFailure(name, "the record callback", failure));
         }
       }
     });
