@@ -182,8 +182,9 @@ typedef struct m11_result {
   /* The format check's verdict: 1 the input looks like a Mass 11 document,
    * 0 it does not, -1 the input was not read far enough to tell. */
   int looks_like_document;
-  /* Bytes of the input read (of a stream: those that arrived), the header
-   * included. */
+  /* Bytes of the input read, the header included: of a regular file
+   * (read in place), its size up to the 4 GiB a document can address; of a
+   * stream, the bytes that arrived. */
   uint64_t bytes_read;
   /* With m11_options.count set, and for every output but the trace, the
    * counts of the JSON Lines summary record, counted the same way
@@ -435,7 +436,9 @@ M11_API m11_code m11_convert_to_callback(m11_document *document, const m11_optio
                                          m11_write_fn write, void *user, m11_result *result);
 
 /* To a file descriptor that the caller keeps open: written where it
- * stands, going on after interrupted and short writes. */
+ * stands, going on after interrupted and short writes. A write to a pipe
+ * or socket whose reader has gone raises SIGPIPE, as any write does; a
+ * host that would rather have M11_ERROR_WRITE ignores that signal. */
 M11_API m11_code m11_convert_to_fd(m11_document *document, const m11_options *options, int fd,
                                    m11_result *result);
 

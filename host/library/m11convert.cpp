@@ -68,8 +68,9 @@ m11_code openDocument(const m11_open_options *options, m11_document **out, m11_r
   if (out != nullptr) *out = nullptr;
   return guarded(result, [&](Report &report) {
     if (out == nullptr || (options != nullptr && !m11convert::sizeIsValid(options))) {
-      report.error(M11_ERROR_ARGUMENT, out == nullptr ? "no place for the document"
-                                                      : "the open options' struct_size is too small");
+      report.error(M11_ERROR_ARGUMENT,
+                   out == nullptr ? "no place for the document"
+                                  : "the open options' struct_size is smaller than the field itself");
       return;
     }
     auto document = std::make_unique<m11_document>();
@@ -350,7 +351,7 @@ M11_API m11_code m11_json_records(m11_document *document, const m11_options *opt
   return guarded(result, [&](Report &report) {
     if (record == nullptr) return report.error(M11_ERROR_ARGUMENT, "no record callback");
     if (options != nullptr && !m11convert::sizeIsValid(options)) {
-      return report.error(M11_ERROR_ARGUMENT, "the options' struct_size is too small");
+      return report.error(M11_ERROR_ARGUMENT, "the options' struct_size is smaller than the field itself");
     }
     // Only what bears on JSON Lines is taken; the output is theirs, and a
     // heading would be a record that is no JSON.
