@@ -209,9 +209,10 @@ typedef struct m11_result {
   int document_written;
   /* Since 3. With m11_options.digest set: the input's SHA-256 in lowercase
    * hexadecimal, read back once it was converted; "" when it was not asked
-   * for, or when only part of the input could be read (past 4 GiB, a read
-   * error, a stream that could not be kept, a file that shrank), since a
-   * digest of part of it is not its digest. */
+   * for, or when only part of the input was read (past 4 GiB, a read
+   * error, a stream that could not be kept or that was refused as too
+   * large before its end, a file that shrank), since a digest of part of
+   * it is not its digest. */
   char sha256[65];
   /* Since 3. Every message as m11view prints it on standard error, one
    * line each ending in a newline, in the order they arose (warnings and

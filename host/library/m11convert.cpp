@@ -341,7 +341,11 @@ M11_API m11_code m11_convert_to_path(m11_document *document, const m11_options *
       }
       if (converted && !temp.commit(target, failure)) {
         report.error(M11_ERROR_WRITE, outputFailure(name, target, failure));
+        converted = false;
       }
+      // A file that was not put in place holds no document: the
+      // temporary one is gone.
+      if (!converted) report.documentWritten = false;
     });
   });
 }

@@ -173,6 +173,7 @@ void fillStatusOnly(m11_code status, m11_result *caller) {
   put(&m11_result::message_count);
   put(&m11_result::warning_count);
   put(&m11_result::error_count);
+  put(&m11_result::diagnostics);
 }
 
 }  // namespace m11convert

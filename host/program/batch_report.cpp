@@ -1,9 +1,12 @@
 #include "batch_report.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "display_name.h"
@@ -133,10 +136,42 @@ std::string passedOverLine(const std::string &path, const std::optional<uint64_t
   return line;
 }
 
+namespace {
+
+// A name that exists and is no regular file (nor a directory, which the
+// batch refuses before): a device, a FIFO or a socket.
+bool isSpecialFile(const std::string &path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// The file that `path` names once symbolic links are followed, or `path`
+// itself when it leads to nothing yet.
+std::string fileNamedBy(const std::string &path) {
+  char *resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string file = resolved;
+  std::free(resolved);
+  return file;
+}
+
+}  // namespace
+
+BatchReport::~BatchReport() {
+  if (inPlace_ >= 0) ::close(inPlace_);
+}
+
 bool BatchReport::open(const std::string &path, unsigned mode, std::string &error) {
-  path_ = path;
   int failure = 0;
-  if (!file_.create(directoryOf(path), mode, failure)) {
+  if (isSpecialFile(path)) {
+    path_ = path;
+    inPlace_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (inPlace_ >= 0) return true;
+    error = "cannot write the report: " + errorText(errno);
+    return false;
+  }
+  path_ = fileNamedBy(path);
+  if (!file_.create(directoryOf(path_), mode, failure)) {
     error = "cannot write the report: " + errorText(failure);
     return false;
   }
@@ -145,6 +180,15 @@ bool BatchReport::open(const std::string &path, unsigned mode, std::string &erro
 
 bool BatchReport::commit(std::string &error) {
   int failure = 0;
+  if (inPlace_ >= 0) {
+    const bool written = writeAll(inPlace_, text_, failure);
+    const int closed = ::close(inPlace_);
+    if (written && closed != 0) failure = errno;
+    inPlace_ = -1;
+    if (written && closed == 0) return true;
+    error = errorText(failure);
+    return false;
+  }
   if (!writeAll(file_.fd(), text_, failure) || !file_.commit(path_, failure)) {
     error = errorText(failure);
     file_.discard();

@@ -12,7 +12,8 @@
 // system when it could not be read, null when it has none), sha256 and
 // the verdict are null where the input could not be read, and sha256 also
 // where it was read only in part (past 4 GiB, a read error, a pipe that
-// could not be kept, a file that shrank), since a digest of part of it is not its digest.
+// could not be kept or was refused as too large before its end, a file
+// that shrank), since a digest of part of it is not its digest.
 // path is shown as valid UTF-8; when the name is not, path_bytes holds its
 // bytes in base64, so that the line leads back to the file. The report is written
 // to a temporary file beside FILE and renamed to it at the end, like the
@@ -43,8 +44,16 @@ std::string passedOverLine(const std::string &path, const std::optional<uint64_t
 
 class BatchReport {
  public:
-  // Makes the temporary file beside `path`; false with `error` set (the
-  // message to show) when it cannot be made.
+  BatchReport() = default;
+  ~BatchReport();
+  BatchReport(const BatchReport &) = delete;
+  BatchReport &operator=(const BatchReport &) = delete;
+
+  // Makes the temporary file beside `path` (beside the file a symbolic
+  // link at `path` leads to, so that the link stays); a device, a FIFO or
+  // a socket at `path` is opened to be written where it stands instead,
+  // since a file renamed over it would take its place. False with `error`
+  // set (the message to show) when it cannot be made or opened.
   bool open(const std::string &path, unsigned mode, std::string &error);
   void add(const std::string &line) { text_ += line; }
   // Writes the lines and renames the file to its name; false with `error`
@@ -54,6 +63,7 @@ class BatchReport {
  private:
   std::string path_;
   TemporaryFile file_;
+  int inPlace_ = -1;  // the device, FIFO or socket written where it stands
   std::string text_;
 };
 

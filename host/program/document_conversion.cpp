@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "display_name.h"
+#include "error_text.h"
 #include "output_names.h"
 
 namespace m11view {
@@ -64,6 +66,12 @@ DocumentResult DocumentConverter::convert(const std::string &input, int fd,
                                           const std::string &outputName,
                                           const std::string &heading) const {
   DocumentResult result;
+  // An empty name names no file; the library would call it a missing
+  // argument.
+  if (input.empty()) {
+    addError(result, input, input, errorText(ENOENT));
+    return result;
+  }
   m11_open_options openOptions;
   m11_open_options_init(&openOptions);
   openOptions.filter_path = filterPath_.c_str();

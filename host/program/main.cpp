@@ -3,6 +3,7 @@
 // on the conversion library (m11convert.h): the command line, the batch,
 // the report and the progress are its own, each document's conversion the
 // library's.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "batch.h"
 #include "cli_options.h"
 #include "filter_library.h"
+#include "m11convert.h"
 
 namespace {
 
@@ -50,10 +52,27 @@ void occupyClosedStandardStreams() {
   }
 }
 
+// The conversion library that the loader found must know every call that
+// m11view makes: an older one, earlier on the search path, would end
+// m11view at the first call it lacks.
+bool libraryIsRecentEnough() {
+  const int found = m11_interface_version();
+  if (found >= M11_INTERFACE_VERSION) return true;
+  Dl_info info{};
+  const bool named = dladdr(reinterpret_cast<void *>(&m11_interface_version), &info) != 0 &&
+                     info.dli_fname != nullptr;
+  std::fprintf(stderr,
+               "m11view: the conversion library %s has interface version %d, older than the %d "
+               "this m11view needs\n",
+               named ? info.dli_fname : "libm11convert.so.1", found, M11_INTERFACE_VERSION);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   occupyClosedStandardStreams();
+  if (!libraryIsRecentEnough()) return kExitFailure;
   m11view::CommandLine options;
   std::string error;
   if (!m11view::parseOptions(argc, argv, options, error)) {

@@ -71,10 +71,12 @@ uint64_t readAhead(HostBlockFile &file, uint64_t bytes);
 uint64_t peek(HostBlockFile &file, uint64_t offset, void *dest, uint64_t size);
 
 // Whether the input was read only in part: a read error, a file that
-// shrank while it was read, a stream that could not be kept, or the 4 GiB
-// limit. What was read is then not the whole input.
+// shrank while it was read, a stream that could not be kept or that was
+// not read to its end (a document refused as too large before it was
+// decoded), or the 4 GiB limit. What was read is then not the whole input.
 inline bool readInPart(const HostBlockFile &file) {
-  return file.readErrno != 0 || file.shrank || !file.spoolError.empty() || file.truncated;
+  return file.readErrno != 0 || file.shrank || !file.spoolError.empty() || file.truncated ||
+         !file.ended;
 }
 
 void closeBlockFile(HostBlockFile &file);

@@ -476,6 +476,10 @@ TEST(Report, AnInputReadOnlyInPartHasNoDigest) {
       {"a pipe over what memory holds",
        "head -c 70000000 /dev/zero | TMPDIR=/nonexistent " + m11view + "--format=plain - >/dev/null",
        std::nullopt},
+      // Refused unread past the limit: the rest of the pipe never came.
+      {"a pipe too large for ODT",
+       "head -c 1500000 /dev/zero | " + m11view + "--format=odt --max-odt-size=1 - >/dev/null",
+       std::nullopt},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -525,6 +529,32 @@ TEST(Report, IsNeverWrittenOverAnInputOrAnOutput) {
   EXPECT_EQ(overOutput.status, 1);
   EXPECT_EQ(overOutput.err, "m11view: " + (dir / "out/a.txt") + ": not written: it is the output of " + a + "\n");
   EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// The report goes where its name leads, and what stands at the name stays
+// what it is: a symbolic link keeps leading to the file it names, which
+// gets the lines; a FIFO (or a device) is written where it stands, not
+// replaced by a file.
+TEST(Report, ThroughALinkOrIntoAFifoLeavesTheNameAsItWas) {
+  ScratchDir dir;
+  const std::string a = dir.file("a.m11", letter("a"));
+  const std::string target = dir.file("target.jsonl", "old\n");
+  fs::create_symlink("target.jsonl", dir / "link");
+  const auto viaLink = runM11view({"--format=plain", "--report=" + (dir / "link"), a});
+  EXPECT_EQ(viaLink.status, 0) << viaLink.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(parseJson(linesOf(readFile(target)).at(0))["status"].GetString(), std::string("converted"));
+
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string got = dir / "got";
+  // The reader gives up in time should the FIFO ever be replaced.
+  const std::string command = "timeout 20 cat '" + fifo + "' > '" + got + "' & '" M11VIEW_BINARY
+                              "' --format=plain --report='" + fifo + "' '" + a +
+                              "' >/dev/null; status=$?; wait; exit $status";
+  EXPECT_EQ(system(command.c_str()), 0);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(parseJson(linesOf(readFile(got)).at(0))["path"].GetString(), a);
 }
 
 // ---- interruptions ---------------------------------------------------------

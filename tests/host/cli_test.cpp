@@ -32,11 +32,12 @@ TEST(Errors, BadInputsAreReportedAndTheOthersStillConverted) {
   const std::string good = dir.file("good.m11", letter("good"));
   const std::string missing = dir / "missing.m11";
   fs::create_directory(dir / "folder");
-  const auto r = runM11view({"--format=plain", missing, dir / "folder", good});
+  const auto r = runM11view({"--format=plain", missing, dir / "folder", "", good});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "==> " + good + " <==\ngood one\ngood two\n");
   EXPECT_EQ(r.err, "m11view: " + missing + ": No such file or directory\n" + "m11view: " +
-                       (dir / "folder") + ": is a directory (use -r to convert the documents in it)\n");
+                       (dir / "folder") + ": is a directory (use -r to convert the documents in it)\n" +
+                       "m11view: : No such file or directory\n");
 }
 
 TEST(Errors, UnreadableInput) {

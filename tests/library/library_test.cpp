@@ -1029,6 +1029,21 @@ TEST_F(LibraryTest, TheHeadingGoesJustBeforeADocumentThatIsWritten) {
   }
 }
 
+// A file at a path holds the document only once it is in place: when the
+// rename fails (a directory that is not empty stands at the name), the
+// document was converted but is nowhere, and the result says so.
+TEST_F(LibraryTest, APathThatCouldNotBeWrittenHoldsNoDocument) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "taken/inside");
+  Document doc;
+  ASSERT_EQ(m11_open_path(samplePath("letter").c_str(), nullptr, &doc.d, nullptr), M11_OK);
+  const m11_options o = optionsFor(M11_OUTPUT_PLAIN);
+  Result result;
+  EXPECT_EQ(m11_convert_to_path(doc.d, &o, (dir / "taken").c_str(), &result.r), M11_ERROR_WRITE);
+  EXPECT_EQ(result.r.document_written, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "taken/inside"));
+}
+
 int failWithNoSpace(void *, const void *, size_t) { return ENOSPC; }
 
 // The output's name in the message of a failed write: the caller's where
