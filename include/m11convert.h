@@ -216,7 +216,9 @@ typedef struct m11_result {
   char sha256[65];
   /* Since 3. Every message as m11view prints it on standard error, one
    * line each ending in a newline, in the order they arose (warnings and
-   * errors mixed): "m11view: FILE: REASON". NULL when there are none.
+   * errors mixed): "m11view: FILE: REASON", or "m11view: REASON" for a
+   * message about no input (an argument, the filter) or one about the
+   * output, which begins with the output's name. NULL when there are none.
    * Released with the messages. */
   const char *diagnostics;
 } m11_result;
