@@ -222,11 +222,11 @@ void markNotConverted(BatchJob &job, const std::string &reason) {
   job.result.errors.push_back("not converted: the batch stopped at " + reason);
 }
 
-int convertToStandardOutput(const CommandLine &options, const std::string &filterPath) {
+int convertToStandardOutput(const CommandLine &options, const m11_output_info &output,
+                             const DocumentConverter &converter) {
   const GatheredInputs gathered = gatherInputs(options, std::nullopt);
   std::vector<BatchJob> jobs = jobsFor(gathered.inputs);
   printMessages(gathered.notices);
-  const m11_output_info output = outputInfoOf(options);
   if (const std::string refusal = severalDocumentsRefusal(output, jobs.size()); !refusal.empty()) {
     std::fprintf(stderr, "m11view: %s\n%s\n", refusal.c_str(), usageLine());
     return kExitUsage;
@@ -246,7 +246,6 @@ int convertToStandardOutput(const CommandLine &options, const std::string &filte
   BatchReport report;
   if (!openReport(options, inputIds, jobs, report)) return kExitFailure;
 
-  const DocumentConverter converter(options, filterPath, !options.reportPath.empty());
   BatchConsole console(jobs.size(), showsProgress(options, jobs.size(), true));
   bool anyShown = false;
   // Standard output that is full or closed takes no further document:
@@ -435,7 +434,8 @@ void runJobs(DirectoryBatch &batch, std::vector<BatchJob> &jobs) {
   for (auto &t : threads) t.join();
 }
 
-int convertIntoDirectory(const CommandLine &options, const std::string &filterPath) {
+int convertIntoDirectory(const CommandLine &options, const m11_output_info &output,
+                         const DocumentConverter &converter) {
   const std::string &dir = options.outputDir;
   std::string error;
   if (!makeOutputDirectory(dir, error)) {
@@ -450,14 +450,12 @@ int convertIntoDirectory(const CommandLine &options, const std::string &filterPa
                                             ", since an earlier tree has its name"));
   }
   std::set<FileId> inputIds;
-  const m11_output_info output = outputInfoOf(options);
   planJobs(options, output, jobs, inputIds);
   BatchReport report;
   if (!openReport(options, inputIds, jobs, report)) return kExitFailure;
 
   MemoryBudget odtBudget(options.maxOdtBytes);
   BatchConsole console(jobs.size(), showsProgress(options, jobs.size(), false));
-  const DocumentConverter converter(options, filterPath, !options.reportPath.empty());
   DirectoryBatch batch(converter, options, inputIds, output.holds_document != 0 ? &odtBudget : nullptr,
                        console);
   runJobs(batch, jobs);
@@ -471,9 +469,11 @@ int convertIntoDirectory(const CommandLine &options, const std::string &filterPa
 
 int convertAll(const CommandLine &options, const std::string &filterPath) {
   removeTemporaryFilesOnSignals();
-  if (outputInfoOf(options).stamps_local_time != 0) useUtcAsLocalTime();
-  return options.outputDir.empty() ? convertToStandardOutput(options, filterPath)
-                                   : convertIntoDirectory(options, filterPath);
+  const m11_output_info output = outputInfoOf(options);
+  if (output.stamps_local_time != 0) useUtcAsLocalTime();
+  const DocumentConverter converter(options, filterPath, !options.reportPath.empty());
+  return options.outputDir.empty() ? convertToStandardOutput(options, output, converter)
+                                   : convertIntoDirectory(options, output, converter);
 }
 
 }  // namespace m11view

@@ -60,7 +60,19 @@ void takeMessages(const m11_result &from, const std::string &input, DocumentResu
 
 DocumentConverter::DocumentConverter(const CommandLine &commandLine, std::string filterPath,
                                      bool digest)
-    : commandLine_(commandLine), filterPath_(std::move(filterPath)), digest_(digest) {}
+    : filterPath_(std::move(filterPath)) {
+  const CommandLine &c = commandLine;
+  m11_options_init(&options_);
+  options_.output = c.output;
+  options_.paper = c.paper;
+  options_.page_length = c.pageLength;
+  options_.show_codes = c.showCodes ? 1 : 0;
+  options_.strict = c.strict ? 1 : 0;
+  options_.date = c.date.c_str();
+  options_.answers = c.answers.c_str();
+  options_.max_odt_size = c.maxOdtBytes;
+  options_.digest = digest ? 1 : 0;
+}
 
 DocumentResult DocumentConverter::convert(const std::string &input, int fd,
                                           const std::string &outputName,
@@ -91,22 +103,11 @@ DocumentResult DocumentConverter::convert(const std::string &input, int fd,
   const OpenDocument document(opened);
   result.opened = true;
 
-  const CommandLine &c = commandLine_;
   const std::string title = titleFor(input);
-  m11_options options;
-  m11_options_init(&options);
-  options.output = c.output;
-  options.paper = c.paper;
-  options.page_length = c.pageLength;
-  options.show_codes = c.showCodes ? 1 : 0;
-  options.strict = c.strict ? 1 : 0;
-  options.date = c.date.c_str();
-  options.answers = c.answers.c_str();
+  m11_options options = options_;
   options.title = title.c_str();
-  options.max_odt_size = c.maxOdtBytes;
   options.heading = heading.c_str();
   options.output_name = outputName.c_str();
-  options.digest = digest_ ? 1 : 0;
   LibraryResult converted;
   const m11_result &r = converted.result;
   m11_convert_to_fd(document.get(), &options, fd, &converted.result);

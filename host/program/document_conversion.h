@@ -40,7 +40,8 @@ void addError(DocumentResult &result, const std::string &input, const std::strin
 class DocumentConverter {
  public:
   // `filterPath`: the filter library that m11view has opened and checked.
-  // `digest`: each result gets its input's SHA-256.
+  // `digest`: each result gets its input's SHA-256. The command line must
+  // outlive the converter, which points at its strings.
   DocumentConverter(const CommandLine &commandLine, std::string filterPath, bool digest);
 
   // Converts `input` ("-" for standard input) and writes it to `fd`.
@@ -50,9 +51,8 @@ class DocumentConverter {
                          const std::string &heading = {}) const;
 
  private:
-  const CommandLine &commandLine_;
   std::string filterPath_;
-  bool digest_;
+  m11_options options_;  // what every document of the batch is converted with
 };
 
 }  // namespace m11view
